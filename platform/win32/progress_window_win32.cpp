@@ -1,0 +1,94 @@
+// Win32 progress window (dialog resource 101) and the registered progress message.
+#include <windows.h>
+
+#include <cstdio>
+
+#include "platform/platform.h"
+#include "platform/progress_window.h"
+
+namespace termlink::platform {
+namespace {
+
+constexpr int kProgressDialog = 101;
+constexpr int kProgressBar = 1000;
+constexpr int kProgressText = 1001;
+// Progress bar messages (commctrl.h); the host application registers the bar's class.
+constexpr UINT kSetRange32 = 0x406;
+constexpr UINT kSetPosition = 0x402;
+// "当前进度: %d%%" in GBK.
+constexpr const char* kPercentFormat = "\xB5\xB1\xC7\xB0\xBD\xF8\xB6\xC8: %d%%";
+
+HMODULE recordedModule = nullptr;  // written once, at process attach
+
+HWND AsWindow(WindowHandle window) { return reinterpret_cast<HWND>(window); }
+WindowHandle FromWindow(HWND window) { return reinterpret_cast<WindowHandle>(window); }
+
+// The dialog handles nothing itself.
+INT_PTR CALLBACK ProgressDialogProcedure(HWND, UINT, WPARAM, LPARAM) { return 0; }
+
+// Centres dialog over owner; with no owner, over the desktop.
+void CentreOver(HWND dialog, HWND owner) {
+    RECT ownerRect{};
+    RECT dialogRect{};
+    if (!GetWindowRect(owner ? owner : GetDesktopWindow(), &ownerRect)) return;
+    if (!GetWindowRect(dialog, &dialogRect)) return;
+    // Each division truncates toward zero, as C++ integer division does.
+    const long x = (ownerRect.left + ownerRect.right) / 2 - (dialogRect.right - dialogRect.left) / 2;
+    const long y = (ownerRect.top + ownerRect.bottom) / 2 - (dialogRect.bottom - dialogRect.top) / 2;
+    SetWindowPos(dialog, nullptr, static_cast<int>(x), static_cast<int>(y), 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER);
+}
+
+}  // namespace
+
+void SetModuleHandle(Handle module) { recordedModule = reinterpret_cast<HMODULE>(module); }
+
+Handle ModuleHandle() {
+    if (recordedModule != nullptr) return reinterpret_cast<Handle>(recordedModule);
+    HMODULE module = nullptr;
+    GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS |
+                           GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                       reinterpret_cast<LPCSTR>(&ProgressDialogProcedure), &module);
+    return reinterpret_cast<Handle>(module);
+}
+
+std::uint32_t RegisterProgressMessage(const char* name) { return RegisterWindowMessageA(name); }
+
+bool WindowMessagesAvailable() { return true; }
+
+void SendProgressMessage(WindowHandle window, std::uint32_t message, std::int32_t percent,
+                         std::int32_t selector) {
+    SendMessageA(AsWindow(window), message, static_cast<WPARAM>(percent),
+                 static_cast<LPARAM>(selector));
+}
+
+ProgressWindowParts CreateProgressWindow(WindowHandle owner, const char* caption) {
+    ProgressWindowParts parts;
+    HWND dialog = CreateDialogParamA(reinterpret_cast<HINSTANCE>(ModuleHandle()),
+                                     MAKEINTRESOURCEA(kProgressDialog), AsWindow(owner),
+                                     ProgressDialogProcedure, 0);
+    if (dialog == nullptr) return parts;
+    CentreOver(dialog, AsWindow(owner));
+    parts.window = FromWindow(dialog);
+    parts.bar = FromWindow(GetDlgItem(dialog, kProgressBar));
+    parts.text = FromWindow(GetDlgItem(dialog, kProgressText));
+    SendMessageA(AsWindow(parts.bar), kSetRange32, 1, 100);
+    if (caption != nullptr) SetWindowTextA(dialog, caption);
+    ShowWindow(dialog, SW_SHOW);
+    UpdateWindow(dialog);
+    return parts;
+}
+
+void ShowProgressPercent(const ProgressWindowParts& parts, std::int32_t percent) {
+    if (parts.window == 0) return;
+    SendMessageA(AsWindow(parts.bar), kSetPosition, static_cast<WPARAM>(percent), 0);
+    char text[32];
+    std::snprintf(text, sizeof text, kPercentFormat, static_cast<int>(percent));
+    SetWindowTextA(AsWindow(parts.text), text);
+}
+
+void DestroyProgressWindow(WindowHandle window) {
+    if (window != 0) DestroyWindow(AsWindow(window));
+}
+
+}  // namespace termlink::platform
