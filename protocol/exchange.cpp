@@ -1,0 +1,83 @@
+// The exchange pattern shared by every terminal command.
+#include "protocol/exchange.h"
+
+namespace termlink {
+
+Exchange::Exchange(std::int32_t port, std::int32_t deviceSelector) {
+    context_ = CurrentLinkContext();
+    if (context_ == nullptr) {
+        openResult_ = kNoContextCode;
+        return;
+    }
+    openResult_ = OpenLink(*context_, port, deviceSelector);
+}
+
+Exchange::~Exchange() {
+    if (context_ == nullptr) return;
+    if (progressStarted_) ProgressClose(*context_, &windows_);
+    // Harmless when the open failed: a failed open leaves no handle behind.
+    CloseLink(*context_);
+}
+
+void Exchange::SetTimeout(std::uint32_t ms) {
+    if (context_ != nullptr) SetLinkTimeout(*context_, ms);
+}
+
+void Exchange::SendUnchecked(const void* data, std::uint32_t n) { (void)Send(data, n); }
+
+void Exchange::SendUnchecked(std::initializer_list<std::uint8_t> bytes) { (void)Send(bytes); }
+
+ResultCode Exchange::Send(const void* data, std::uint32_t n) {
+    if (Failed()) return openResult_;
+    std::uint32_t moved = 0;
+    return context_->SendBytes(*context_, static_cast<const std::uint8_t*>(data), n, &moved);
+}
+
+ResultCode Exchange::Send(std::initializer_list<std::uint8_t> bytes) {
+    return Send(bytes.begin(), static_cast<std::uint32_t>(bytes.size()));
+}
+
+ResultCode Exchange::Receive(void* buffer, std::uint32_t n, std::uint32_t* moved) {
+    std::uint32_t received = 0;
+    ResultCode result = openResult_;
+    if (!Failed()) {
+        result = context_->ReceiveBytes(*context_, static_cast<std::uint8_t*>(buffer), n, &received);
+    }
+    if (moved != nullptr) *moved = received;
+    return result;
+}
+
+ResultCode Exchange::ReceiveHead(std::uint8_t letter, std::uint8_t* head, std::uint32_t n) {
+    if (const ResultCode result = Receive(head, n); result != Ok) return result;
+    return head[0] == letter ? Ok : ProtocolError;
+}
+
+ResultCode Exchange::ExpectEcho(std::uint8_t letter) {
+    std::uint8_t echo = 0;
+    return ReceiveHead(letter, &echo, 1);
+}
+
+ResultCode Exchange::ExpectAck() {
+    std::uint8_t ack = 0;
+    return ReceiveHead(kAck, &ack, 1);
+}
+
+ResultCode Exchange::ExpectAckStrict() { return ExpectAck() == Ok ? Ok : ProtocolError; }
+
+void Exchange::StartProgress(const char* caption) {
+    if (Failed()) return;
+    ProgressStart(*context_, &windows_, caption);
+    progressStarted_ = true;
+    greatestPercent_ = 0;
+}
+
+void Exchange::ReportProgress(std::uint64_t done, std::uint64_t total) {
+    if (!progressStarted_ || total == 0) return;
+    // Exact integer share; 64 bits keep done * 100 from overflowing for any 32-bit length.
+    const auto percent = static_cast<std::int32_t>(done * 100 / total);
+    if (percent <= greatestPercent_) return;
+    greatestPercent_ = percent;
+    ProgressUpdate(*context_, windows_, percent);
+}
+
+}  // namespace termlink
