@@ -1,0 +1,34 @@
+#include <windows.h>
+
+#include <cstdlib>
+
+#include "peer_system.h"
+
+namespace termlink::testing {
+
+std::optional<std::string> GetEnvironment(const std::string& name) {
+    const char* value = std::getenv(name.c_str());
+    if (value == nullptr) return std::nullopt;
+    return std::string(value);
+}
+
+void SetEnvironment(const std::string& name, const std::string& value) {
+    _putenv_s(name.c_str(), value.c_str());
+}
+
+void UnsetEnvironment(const std::string& name) { _putenv_s(name.c_str(), ""); }
+
+std::string MakeTemporaryFolder(const std::string& prefix) {
+    char base[MAX_PATH + 1] = {};
+    if (GetTempPathA(sizeof base, base) == 0) return std::string();
+    for (unsigned attempt = 0; attempt < 100; ++attempt) {
+        const std::string path = std::string(base) + prefix + std::to_string(GetCurrentProcessId()) +
+                                 "-" + std::to_string(attempt);
+        if (CreateDirectoryA(path.c_str(), nullptr)) return path;
+    }
+    return std::string();
+}
+
+bool RemoveEmptyFolder(const std::string& path) { return RemoveDirectoryA(path.c_str()) != 0; }
+
+}  // namespace termlink::testing
