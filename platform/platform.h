@@ -92,4 +92,21 @@ TransferStatus Read(Handle handle, Handle event, std::uint8_t* buf, std::uint32_
 // Milliseconds from an arbitrary fixed point, for time-out bookkeeping.
 std::uint64_t MonotonicMs();
 
+// ---- Files, folders and the local date ----------------------------------------------------
+
+// The byte that separates folders in a path: '\\' on Windows, '/' on POSIX.
+char PathSeparator();
+// true when something (a file or a folder) exists under path: its attributes can be queried.
+bool PathExists(const char* path);
+// Creates the one folder path names (its parent must exist); false when that fails.
+bool MakeFolder(const char* path);
+
+// Today's date on the local clock.
+struct CalendarDate {
+    int year;   // e.g. 2010
+    int month;  // 1 to 12
+    int day;    // 1 to 31
+};
+CalendarDate LocalDate();
+
 }  // namespace termlink::platform

@@ -151,7 +151,7 @@ bool SetSerialLine(Handle port, std::uint32_t baud, std::uint8_t parity) {
     if (parity == 1) t.c_cflag |= PARENB | PARODD;
     if (parity == 2) t.c_cflag |= PARENB;
     t.c_iflag &= ~static_cast<tcflag_t>(INPCK);  // parity checking off
-    t.c_cc[VMIN] = 0;
+    t.c_cc[VMIN] = 1;  // with O_NONBLOCK: EAGAIN when nothing is there, so poll() does the waiting
     t.c_cc[VTIME] = 0;
     speed_t speed = BaudConstant(baud);
     cfsetispeed(&t, speed);
@@ -268,7 +268,7 @@ TransferStatus Read(Handle handle, Handle, std::uint8_t* buf, std::uint32_t n,
             continue;
         }
         if (r < 0 && errno == EINTR) continue;
-        if (r < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+        if (r == 0 || errno == EAGAIN || errno == EWOULDBLOCK) {
             short ready = WaitReady(fd, POLLIN, deadline);
             if (ready == 0) break;
             if ((ready & POLLIN) != 0) continue;
