@@ -1,0 +1,21 @@
+// Win32 files and folders: the attribute query answers "does it exist", CreateDirectoryA
+// makes one folder.
+#include "platform/platform.h"
+
+#include <windows.h>
+
+namespace termlink::platform {
+
+char PathSeparator() { return '\\'; }
+
+bool PathExists(const char* path) { return GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES; }
+
+bool MakeFolder(const char* path) { return CreateDirectoryA(path, nullptr) != FALSE; }
+
+CalendarDate LocalDate() {
+    SYSTEMTIME local;
+    GetLocalTime(&local);
+    return CalendarDate{local.wYear, local.wMonth, local.wDay};
+}
+
+}  // namespace termlink::platform
