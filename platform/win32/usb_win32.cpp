@@ -1,0 +1,124 @@
+// USB terminals: listing the driver's device interfaces and opening their pipes.
+#include <windows.h>
+
+#include <setupapi.h>
+
+#include <cstddef>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <string>
+
+#include "platform/platform.h"
+#include "platform/win32/native_handle.h"
+
+namespace termlink::platform {
+
+using win32::FromNative;
+using win32::ToNative;
+
+namespace {
+
+// Device interface class of the terminal's USB driver.
+const GUID kTerminalInterfaceGuid = {
+    0x88F49320, 0x16EF, 0x11D2, {0xAD, 0x51, 0x00, 0x60, 0x97, 0xB5, 0x14, 0xDD}};
+
+// Pipe recovery request of the terminal's driver: device type 0x22, function 2, buffered,
+// any access.
+constexpr DWORD kPipeRecoveryRequest = 0x220008;
+
+// The request carries no data; a driver that has not finished it by then is cancelled, so
+// the record on the stack is never used after return.
+constexpr DWORD kRecoveryWaitMs = 1000;
+
+struct DeviceListCloser {
+    void operator()(void* list) const { SetupDiDestroyDeviceInfoList(list); }
+};
+using DeviceList = std::unique_ptr<void, DeviceListCloser>;
+
+DeviceList OpenTerminalInterfaceList() {
+    const HDEVINFO list = SetupDiGetClassDevsA(&kTerminalInterfaceGuid, nullptr, nullptr,
+                                               DIGCF_PRESENT | DIGCF_DEVICEINTERFACE);
+    if (list == INVALID_HANDLE_VALUE) {
+        return DeviceList();
+    }
+    return DeviceList(list);
+}
+
+}  // namespace
+
+bool FindUsbInterface(int index, std::string* devicePath) {
+    if (index < 0) {
+        return false;
+    }
+    const DeviceList list = OpenTerminalInterfaceList();
+    if (!list) {
+        return false;
+    }
+
+    SP_DEVICE_INTERFACE_DATA interfaceData{};
+    interfaceData.cbSize = sizeof interfaceData;
+    if (!SetupDiEnumDeviceInterfaces(list.get(), nullptr, &kTerminalInterfaceGuid,
+                                     static_cast<DWORD>(index), &interfaceData)) {
+        return false;
+    }
+
+    // The size query fails by design (the buffer is too small); only the size counts.
+    DWORD detailBytes = 0;
+    SetupDiGetDeviceInterfaceDetailA(list.get(), &interfaceData, nullptr, 0, &detailBytes,
+                                     nullptr);
+    constexpr std::size_t kPathOffset = offsetof(SP_DEVICE_INTERFACE_DETAIL_DATA_A, DevicePath);
+    if (detailBytes <= kPathOffset) {
+        return false;
+    }
+    std::unique_ptr<std::uint8_t[]> detailBuffer(new (std::nothrow) std::uint8_t[detailBytes]);
+    if (!detailBuffer) {
+        return false;
+    }
+    std::memset(detailBuffer.get(), 0, detailBytes);
+    auto* detail = reinterpret_cast<SP_DEVICE_INTERFACE_DETAIL_DATA_A*>(detailBuffer.get());
+    detail->cbSize = sizeof(SP_DEVICE_INTERFACE_DETAIL_DATA_A);
+    if (!SetupDiGetDeviceInterfaceDetailA(list.get(), &interfaceData, detail, detailBytes,
+                                          nullptr, nullptr)) {
+        return false;
+    }
+
+    if (devicePath != nullptr) {
+        // Bounded by the record itself, whether or not the path in it is terminated.
+        const char* path = detail->DevicePath;
+        const std::size_t room = detailBytes - kPathOffset;
+        devicePath->assign(path, strnlen(path, room));
+    }
+    return true;
+}
+
+Handle OpenUsbPipe(const std::string& devicePath, int pipeNumber) {
+    const std::string pipePath = devicePath + "\\" + std::to_string(pipeNumber);
+    const HANDLE handle =
+        CreateFileA(pipePath.c_str(), GENERIC_READ | GENERIC_WRITE,
+                    FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                    FILE_FLAG_OVERLAPPED, nullptr);
+    return FromNative(handle);
+}
+
+void RecoverUsbPipe(Handle pipe, Handle event) {
+    OVERLAPPED request{};
+    request.hEvent = ToNative(event);
+    if (event != kNoHandle) {
+        ResetEvent(request.hEvent);
+    }
+    DWORD returned = 0;
+    if (DeviceIoControl(ToNative(pipe), kPipeRecoveryRequest, nullptr, 0, nullptr, 0, &returned,
+                        &request)) {
+        return;
+    }
+    if (GetLastError() != ERROR_IO_PENDING) {
+        return;
+    }
+    if (WaitForSingleObject(request.hEvent, kRecoveryWaitMs) != WAIT_OBJECT_0) {
+        CancelIo(ToNative(pipe));
+    }
+    GetOverlappedResult(ToNative(pipe), &request, &returned, TRUE);
+}
+
+}  // namespace termlink::platform

@@ -1,0 +1,86 @@
+# Shared settings of the wine test scripts; sourced by them, not run.
+#
+# Provides:
+#   termlink_wine_setup DIR...   finds the loader and the server, picks the prefix (first
+#                                match: $TERMLINK_WINEPREFIX, else the "wineprefix" folder of
+#                                the build folder holding DIR, for each DIR in turn) and
+#                                exports the environment every wine process of the tests uses.
+#   TERMLINK_WINE_LOADER, TERMLINK_WINE_SERVER, WINEPREFIX, TERMLINK_TTYS (the pty links).
+#
+# Serial ports of the prefix (named in HKLM\Software\Wine\Ports, which wine applies at each
+# server start, or blocked by prefix-up.sh):
+#   COM2..COM8      one end of a pty pair ($TERMLINK_TTYS/comN)
+#   COM12..COM18    the other end of the same pairs ($TERMLINK_TTYS/peerN), for a peer running
+#                   under wine; a native peer (termsim) opens $TERMLINK_TTYS/peerN instead
+#   COM1            a folder: opening it fails with "access denied" (error 5), as for a port
+#                   that another program holds. Wine would put the machine's console there.
+#                   The machine's further serial ports, if it has any, get the same treatment
+#                   on the next free numbers (9, 10, 11, 19, ...).
+#   any other COMn  nothing: "file not found" (error 2), as for a port that does not exist
+# The pairs are shared by every test program: run the tests of one build one at a time.
+# Sourced-only helpers below use few subprocesses: wine-run.sh runs once per test.
+
+termlink_wine_find_loader() {
+    TERMLINK_WINE_LOADER=/usr/lib/wine/wine64
+    if [ ! -x "$TERMLINK_WINE_LOADER" ]; then
+        TERMLINK_WINE_LOADER=$(dpkg -L wine64 2>/dev/null | grep -m1 '/wine64$') || return 1
+    fi
+}
+
+# The build folder is the nearest folder upwards that holds CMakeCache.txt.
+termlink_wine_build_dir() {
+    local dir
+    dir=$(cd "$1" 2>/dev/null && pwd -P) || return 1
+    while [ -n "$dir" ]; do
+        if [ -f "$dir/CMakeCache.txt" ]; then
+            echo "$dir"
+            return 0
+        fi
+        dir=${dir%/*}
+    done
+    return 1
+}
+
+termlink_wine_setup() {
+    termlink_wine_find_loader || {
+        echo "wine: the 64-bit loader (package wine64) is not installed" >&2
+        return 1
+    }
+    # The server binary itself: the "wineserver" wrapper next to it would add -p0.
+    TERMLINK_WINE_SERVER="${TERMLINK_WINE_LOADER%/*}/wineserver64"
+    [ -x "$TERMLINK_WINE_SERVER" ] || TERMLINK_WINE_SERVER="${TERMLINK_WINE_LOADER%/*}/wineserver"
+
+    local prefix="${TERMLINK_WINEPREFIX:-}" dir build
+    if [ -z "$prefix" ]; then
+        for dir in "$@"; do
+            if build=$(termlink_wine_build_dir "$dir"); then
+                prefix="$build/wineprefix"
+                break
+            fi
+        done
+    fi
+    if [ -z "$prefix" ]; then
+        echo "wine: no prefix: set TERMLINK_WINEPREFIX or run inside a build folder" >&2
+        return 1
+    fi
+    case "$prefix" in
+        /*) ;;
+        *) prefix="$PWD/$prefix" ;;
+    esac
+
+    export WINEPREFIX="$prefix"
+    export WINEARCH=win64
+    # The loader starts this server when none runs.
+    export WINESERVER="$TERMLINK_WINE_SERVER"
+    export WINEDEBUG="${TERMLINK_WINEDEBUG:--all}"
+    export WINEDLLOVERRIDES="mscoree,mshtml="
+    # The texts of the library are GBK: the A functions need the ANSI code page 936.
+    export LANG=zh_CN.UTF-8
+    export LC_ALL=zh_CN.UTF-8
+    TERMLINK_TTYS="$WINEPREFIX/ttys"
+    TERMLINK_WINE_STATE="$WINEPREFIX/termlink"
+}
+
+# Serial pairs served by socat: port n and port n+10.
+TERMLINK_WINE_PAIRS="2 3 4 5 6 7 8"
+TERMLINK_WINE_MAX_PORT=255
