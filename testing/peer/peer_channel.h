@@ -25,6 +25,10 @@ public:
     // Cuts the link: the PC sees the terminal disappear. Reads return -1 afterwards.
     virtual void Cut() = 0;
 
+    // Drops the PC's current link but stays ready for the next one (USB: closes the accepted
+    // pipe connections). false where a channel cannot tell links apart (serial).
+    virtual bool DropLink() { return false; }
+
     // Where the PC finds this terminal: the pty slave, the COM port name or the device folder.
     virtual std::string DevicePath() const = 0;
 

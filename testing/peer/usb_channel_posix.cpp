@@ -103,6 +103,14 @@ public:
         pending_.clear();
     }
 
+    bool DropLink() override {
+        AcceptAll();
+        fromPc_.clear();
+        toPc_.Reset();
+        pending_.clear();
+        return true;
+    }
+
     std::string DevicePath() const override { return folder_; }
     std::uint64_t LinkGeneration() const override { return generation_; }
 

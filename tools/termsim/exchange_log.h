@@ -1,0 +1,32 @@
+// The readable record of what crossed a terminal's link: one line per step, with the command,
+// the step, the direction and the bytes in hex. Thread-safe.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace termsim {
+
+class ExchangeLog {
+public:
+    using Sink = std::function<void(const std::string& line)>;
+
+    // Lines also go to the sink (the command line prints them); they are always kept.
+    void SetSink(Sink sink);
+    void Add(const std::string& line);
+    std::vector<std::string> Lines() const;
+    void Clear();
+
+private:
+    mutable std::mutex mutex_;
+    Sink sink_;
+    std::vector<std::string> lines_;
+};
+
+// "31 20 00 04", long data shortened to its first bytes and its length.
+std::string HexText(const std::uint8_t* data, std::size_t n);
+
+}  // namespace termsim

@@ -1,0 +1,66 @@
+// One simulated terminal: its model, its choices, its fault plan and the thread that serves
+// the PC's commands on one link (a pty or a USB device folder).
+#pragma once
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "choices.h"
+#include "exchange_log.h"
+#include "fault_plan.h"
+#include "peer_channel.h"
+#include "terminal_model.h"
+
+namespace termsim {
+
+struct TerminalOptions {
+    Choices choices;
+    ClockSetting clock;
+    std::vector<Fault> faults;
+    std::string storeFolder;  // seeds the files and mirrors changes; empty: in memory only
+};
+
+class SimulatedTerminal {
+public:
+    // Starts serving on the channel. index tells several terminals apart (machine number).
+    // nullptr and *error when the store folder cannot be used.
+    static std::unique_ptr<SimulatedTerminal> Start(std::unique_ptr<termlink::testing::PeerChannel> channel,
+                                                    bool serial, std::string name, int index,
+                                                    const TerminalOptions& options, std::string* error);
+    ~SimulatedTerminal();  // stops serving; the channel goes (pty closed, folder removed)
+    SimulatedTerminal(const SimulatedTerminal&) = delete;
+    SimulatedTerminal& operator=(const SimulatedTerminal&) = delete;
+
+    const std::string& Name() const { return name_; }
+    std::string DevicePath() const { return channel_->DevicePath(); }
+
+    TerminalModel& Model() { return model_; }
+    FaultPlan& Faults() { return faults_; }
+    ExchangeLog& Log() { return log_; }
+    Choices GetChoices() const;
+    void SetChoices(const Choices& choices);  // from the next command on
+
+    void Stop();
+
+private:
+    SimulatedTerminal(std::unique_ptr<termlink::testing::PeerChannel> channel, bool serial, std::string name,
+                      int index, const TerminalOptions& options);
+    void Serve();
+
+    std::unique_ptr<termlink::testing::PeerChannel> channel_;
+    bool serial_;
+    std::string name_;
+    TerminalModel model_;
+    FaultPlan faults_;
+    ExchangeLog log_;
+    mutable std::mutex choicesMutex_;
+    Choices choices_;
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};
+
+}  // namespace termsim
