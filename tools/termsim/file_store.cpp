@@ -66,26 +66,34 @@ std::string FileStore::AttachFolder(const std::string& folder, const DateTime& s
     }
     std::sort(binned.begin(), binned.end());
 
-    for (const auto& path : normal) {
-        const std::string name = Normalize(path.filename().string());
-        if (name != path.filename().string() || !ValidName(name)) continue;  // not a terminal name
-        Put(name, ReadWholeFile(path), seedDate);
-    }
+    std::vector<std::pair<fs::path, std::uint16_t>> renumbered;
+    // The bin first, so that its files keep the numbers their names carry.
     for (const auto& path : binned) {
         const auto parsed = ParseBinName(path.filename().string());
-        if (!parsed || !ValidName(parsed->second) || FindDeleted(parsed->first) != nullptr ||
-            std::any_of(files_.begin(), files_.end(), [&](const StoredFile& f) { return f.number == parsed->first; })) {
-            continue;
-        }
+        if (!parsed || !ValidName(parsed->second)) continue;
         StoredFile file;
-        file.number = parsed->first;
+        const bool taken = std::any_of(files_.begin(), files_.end(),
+                                       [&](const StoredFile& f) { return f.number == parsed->first; });
+        const auto number = taken ? NextNumber() : std::optional<std::uint16_t>(parsed->first);
+        if (!number) break;
+        if (taken) renumbered.emplace_back(path, *number);
+        file.number = *number;
         file.name = parsed->second;
         file.content = ReadWholeFile(path);
         file.dateTime = seedDate;
         file.deleted = true;
         files_.push_back(std::move(file));
     }
+    for (const auto& path : normal) {
+        const std::string name = path.filename().string();
+        if (Normalize(name) != name || !ValidName(name)) continue;  // not a terminal name
+        Put(name, ReadWholeFile(path), seedDate);
+    }
     folder_ = folder;
+    // A renumbered bin file takes the name of its new number.
+    for (const auto& [path, number] : renumbered) {
+        if (const StoredFile* file = FindDeleted(number)) fs::rename(path, BinPath(*file), error);
+    }
     return std::string();
 }
 
