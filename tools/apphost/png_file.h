@@ -1,0 +1,13 @@
+// Writes the screen as a PNG picture.
+#pragma once
+
+#include <string>
+
+#include "canvas.h"
+#include "expected.h"
+
+namespace apphost {
+
+Expected<bool> WritePng(const std::string& path, const Canvas& canvas);
+
+}  // namespace apphost
