@@ -69,7 +69,11 @@ struct Painter {
 
     void Edit() {
         Sunken(window.rect, window.disabled ? kFaceColor : kFieldColor);
-        Text(EditDisplayText(window), window.rect.Inset(1), window.alignment, TextColor(), FontRows());
+        // A text wider than the field shows its beginning, whatever the alignment.
+        const std::string shown = EditDisplayText(window);
+        const Rect inner = window.rect.Inset(1);
+        const bool fits = canvas.TextWidth(DecodeGbk(shown), FontRows()) <= inner.width - 2;
+        Text(shown, inner, fits ? window.alignment : kAlignLeft, TextColor(), FontRows());
     }
 
     void ListBox() {
