@@ -162,11 +162,12 @@ bool TerminalLink::Reply(const char* step, const Bytes& bytes) {
                 return false;
         }
     }
+    // Logged before it goes out: the PC may act on the answer before this thread runs again.
+    Log(step, "T->PC", out, faultText);
     if (!out.empty() && !channel_.Write(out.data(), out.size())) {
-        Log(step, "T->PC", out, "the PC's side is closed: command given up");
+        Note(std::string(step) + ": not delivered, the PC's side is closed: command given up");
         return false;
     }
-    Log(step, "T->PC", out, faultText);
     return carryOn;
 }
 
