@@ -1,0 +1,93 @@
+// Field description lines and delimited record lines.
+#include "tables/text_form.h"
+
+#include <cstring>
+
+#include "tables/field_text.h"
+
+namespace termlink {
+namespace {
+
+constexpr unsigned kLargestByteNumber = 255;
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// From at, skips bytes that are not digits and reads the run of digits that follows; none
+// give 0. at moves past the run. false when the number does not fit a byte.
+bool NextNumber(std::string_view line, std::size_t& at, std::uint8_t& number) {
+    while (at < line.size() && !IsDigit(line[at])) ++at;
+    unsigned value = 0;
+    for (; at < line.size() && IsDigit(line[at]); ++at) {
+        value = value * 10 + static_cast<unsigned>(line[at] - '0');
+        if (value > kLargestByteNumber) return false;
+    }
+    number = static_cast<std::uint8_t>(value);
+    return true;
+}
+
+}  // namespace
+
+bool IsFieldListEnd(std::string_view line) {
+    return line.find_first_not_of(' ') == std::string_view::npos;
+}
+
+bool ParseFieldLine(std::string_view line, DbfFieldDescriptor& descriptor) {
+    std::memset(&descriptor, 0, sizeof descriptor);
+    const std::size_t colon = line.find(':');
+    if (colon == std::string_view::npos) return false;
+
+    std::size_t nameLength = 0;
+    for (std::size_t i = 0; i < colon; ++i) {
+        if (line[i] == ' ') continue;
+        // Cutting a longer name would silently rename the field.
+        if (nameLength == kDbfLongestFieldName) return false;
+        descriptor.fieldName[nameLength++] = line[i];
+    }
+
+    std::size_t at = colon + 1;
+    while (at < line.size() && line[at] == ' ') ++at;
+    if (at == line.size()) return false;
+    descriptor.fieldType = line[at++];
+
+    // A number above 255 does not fit its byte; storing it modulo 256 would change the table.
+    if (!NextNumber(line, at, descriptor.fieldLength)) return false;
+    if (!NextNumber(line, at, descriptor.decimalCount)) return false;
+    return descriptor.fieldType != kDbfIntegerType ||
+           descriptor.fieldLength == kDbfIntegerLength;
+}
+
+std::size_t FormatFieldLine(const DbfFieldDescriptor& descriptor, char* line) {
+    std::size_t length = 0;
+    for (std::size_t i = 0; i < sizeof descriptor.fieldName && descriptor.fieldName[i] != '\0';
+         ++i) {
+        line[length++] = descriptor.fieldName[i];
+    }
+    line[length++] = ':';
+    line[length++] = descriptor.fieldType;
+    line[length++] = ' ';
+    length += FormatDecimal(descriptor.fieldLength, line + length);
+    line[length++] = ' ';
+    length += FormatDecimal(descriptor.decimalCount, line + length);
+    line[length++] = '\r';
+    line[length++] = '\n';
+    return length;
+}
+
+bool StoreDelimitedLine(std::string_view line, char delimiter, DbfTable& table) {
+    if (delimiter == '\0') return DbfWriteField(0, line, table) == DbfOk;
+    std::int16_t field = 0;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t end = line.find(delimiter, start);
+        const std::string_view piece =
+            line.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+        // A table has at most 256 fields: a 257th piece is refused by the table before the
+        // field number could overflow.
+        if (DbfWriteField(field, piece, table) != DbfOk) return false;
+        if (end == std::string_view::npos) return true;
+        ++field;
+        start = end + 1;
+    }
+}
+
+}  // namespace termlink

@@ -1,0 +1,43 @@
+// Lines of a text file, read as the Windows text mode presents them: CR LF is one line end,
+// and a Ctrl-Z byte (0x1A) ends the text. Both builds read alike.
+#pragma once
+
+#include <cstddef>
+#include <cstdio>
+#include <string_view>
+#include <vector>
+
+namespace termlink {
+
+// Longest line the conversion takes, without its line end (one line buffer of 5120 bytes).
+constexpr std::size_t kLongestTextLine = 5119;
+
+class TextLineReader {
+public:
+    enum class Status {
+        Line,       // *line holds the next line
+        End,        // no more lines
+        TooLong,    // the next line is longer than kLongestTextLine; reading stops here
+        ReadError,  // the file could not be read
+    };
+
+    // file: opened for binary reading; stays owned by the caller.
+    explicit TextLineReader(std::FILE* file);
+
+    // The next line: its bytes up to the first zero byte, if any, without the CR and LF bytes
+    // at its end. A last line without a line end is a line as well. *line stays valid until
+    // the next call.
+    Status Next(std::string_view* line);
+
+private:
+    void Refill();
+
+    std::FILE* file_;
+    std::vector<char> buffer_;
+    std::size_t begin_ = 0;  // first byte not yet returned
+    std::size_t end_ = 0;    // end of the bytes read
+    bool atEnd_ = false;     // no more bytes will come
+    bool failed_ = false;
+};
+
+}  // namespace termlink
