@@ -19,7 +19,9 @@ namespace {
 #if defined(_WIN32)
 // Under wine the test set-up pairs COM2..COM4 with their far ends; COM1 points at a folder
 // (what Windows reports for a port someone else holds) and COM9 at nothing.
-struct NoStrayPorts {};
+struct NoStrayPorts {
+    NoStrayPorts() {}  // nothing to redirect: the prefix decides what each COM port is
+};
 #else
 // Ports a test does not serve name nothing, so no real serial device is ever touched.
 struct NoStrayPorts {
