@@ -64,8 +64,8 @@ uint32_t CreateWidget(ServiceCall& call, WidgetKind kind) {
         parentHandle = WindowTree::kDesktopHandle;
     }
     const Rect client = host.Windows().ClientArea(*host.Windows().Find(parentHandle));
-    Rect rect{client.x + call.SignedArgument(2) + info->x0, client.y + call.SignedArgument(3) + info->y0,
-              info->xSize, info->ySize};
+    Rect rect{ClampCoordinate(int64_t{client.x} + call.SignedArgument(2) + info->x0),
+              ClampCoordinate(int64_t{client.y} + call.SignedArgument(3) + info->y0), info->xSize, info->ySize};
     if (kind == WidgetKind::CheckBox && rect.width == 0 && rect.height == 0) {
         rect.width = kCheckBoxDefaultSide;
         rect.height = kCheckBoxDefaultSide;

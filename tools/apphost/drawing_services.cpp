@@ -55,8 +55,9 @@ uint32_t DispStringHCenterAt(ServiceCall& call) {
     const std::u32string decoded = DecodeGbk(text);
     const int pixels = FontPixels(host.Drawing().font);
     const int width = host.Screen().TextWidth(decoded, pixels);
-    host.Screen().DrawText(decoded, area.x + call.SignedArgument(1) - width / 2, area.y + call.SignedArgument(2),
-                           pixels, RgbFromToolkitColor(host.Drawing().color), area);
+    host.Screen().DrawText(decoded, ClampCoordinate(int64_t{area.x} + call.SignedArgument(1) - width / 2),
+                           ClampCoordinate(int64_t{area.y} + call.SignedArgument(2)), pixels,
+                           RgbFromToolkitColor(host.Drawing().color), area);
     return 0;
 }
 

@@ -2,7 +2,6 @@
 
 #include <cstring>
 #include <fstream>
-#include <iterator>
 #include <vector>
 
 namespace apphost {
@@ -12,6 +11,7 @@ constexpr size_t kElfHeaderBytes = 52;
 constexpr size_t kSectionHeaderBytes = 40;
 constexpr size_t kSymbolBytes = 16;
 constexpr uint32_t kSymbolTableType = 2;  // SHT_SYMTAB
+constexpr uint32_t kStringTableType = 3;  // SHT_STRTAB
 constexpr size_t kMaximumFileBytes = 64 * 1024 * 1024;
 
 // Bounds-checked little-endian reads over the file's bytes; every offset comes from the file.
@@ -69,9 +69,15 @@ Expected<SymbolTable> ReadElfSymbols(const std::string& path) {
     if (!file) {
         return Error{"cannot open ELF file " + path};
     }
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    if (bytes.size() > kMaximumFileBytes) {
+    file.seekg(0, std::ios::end);
+    const std::streamoff fileBytes = file.tellg();
+    if (fileBytes < 0 || static_cast<uint64_t>(fileBytes) > kMaximumFileBytes) {
         return Error{path + ": larger than an application image's ELF file can be"};
+    }
+    file.seekg(0, std::ios::beg);
+    std::vector<uint8_t> bytes(static_cast<size_t>(fileBytes));
+    if (!file.read(reinterpret_cast<char*>(bytes.data()), fileBytes)) {
+        return Error{"cannot read ELF file " + path};
     }
     const ByteView view(bytes);
     if (!view.Contains(0, kElfHeaderBytes) || std::memcmp(view.At(0), "\x7F" "ELF", 4) != 0 ||
@@ -94,8 +100,8 @@ Expected<SymbolTable> ReadElfSymbols(const std::string& path) {
             continue;
         }
         auto names = ReadSection(view, sectionTable, section->link, sectionCount);
-        if (!names) {
-            return Error{path + ": string table: " + names.ErrorMessage()};
+        if (!names || names->type != kStringTableType) {
+            return Error{path + ": the symbol table has no string table"};
         }
         for (uint64_t at = section->offset; at + kSymbolBytes <= uint64_t{section->offset} + section->size;
              at += kSymbolBytes) {

@@ -2,8 +2,17 @@
 #pragma once
 
 #include <algorithm>
+#include <cstdint>
 
 namespace apphost {
+
+// Coordinates and sizes from the image are kept within this range, so that no sum of a few of them
+// can overflow an int.
+constexpr int kCoordinateLimit = 1 << 16;
+
+inline int ClampCoordinate(int64_t value) {
+    return static_cast<int>(std::clamp<int64_t>(value, -kCoordinateLimit, kCoordinateLimit));
+}
 
 struct Rect {
     int x = 0;

@@ -111,7 +111,7 @@ struct Painter {
         const int trackY = window.rect.y + window.rect.height / 2 - 1;
         canvas.Fill({window.rect.x + 2, trackY, window.rect.width - 4, 3}, kShadowColor, clip);
         const int range = std::max(1, window.sliderMaximum - window.sliderMinimum);
-        const int knob = std::max(1, window.knobWidth);
+        const int knob = std::clamp(window.knobWidth, 1, std::max(1, window.rect.width));
         const int travel = std::max(0, window.rect.width - knob);
         const int offset = std::clamp(window.sliderValue - window.sliderMinimum, 0, range) * travel / range;
         Raised({window.rect.x + offset, window.rect.y + 1, knob, window.rect.height - 2}, false);
@@ -139,22 +139,24 @@ struct Painter {
         const int rowHeight = FontRows() + 2;
         int x = window.rect.x + 1;
         for (const ListViewColumn& column : window.columns) {
-            const Rect header{x, window.rect.y + 1, column.width, rowHeight};
+            const Rect header{x, window.rect.y + 1, ColumnWidth(column), rowHeight};
             Raised(header, false);
             Text(column.title, header, column.alignment, kTextColor, FontRows());
-            x += column.width;
+            x = ClampCoordinate(int64_t{x} + header.width);
         }
         int y = window.rect.y + 1 + rowHeight;
         for (const auto& cells : window.rows) {
             x = window.rect.x + 1;
             for (size_t index = 0; index < cells.size() && index < window.columns.size(); ++index) {
-                const Rect cell{x, y, window.columns[index].width, rowHeight};
+                const Rect cell{x, y, ColumnWidth(window.columns[index]), rowHeight};
                 Text(cells[index], cell, window.columns[index].alignment, kTextColor, FontRows());
-                x += window.columns[index].width;
+                x = ClampCoordinate(int64_t{x} + cell.width);
             }
-            y += rowHeight;
+            y = ClampCoordinate(int64_t{y} + rowHeight);
         }
     }
+
+    int ColumnWidth(const ListViewColumn& column) const { return std::clamp(column.width, 0, std::max(0, window.rect.width)); }
 
     void ScrollBar() {
         canvas.Fill(window.rect, kFaceColor, clip);

@@ -96,6 +96,49 @@ TEST_CASE("runs that the host stops, each with a message naming the cause") {
     }
 }
 
+TEST_CASE("service arguments that cannot be right stop the run, or are ignored with a note") {
+    constexpr uint32_t kUnmapped = 0x20000000;
+    constexpr uint32_t kZeroedScratch = kScratchAddress;
+    struct Case {
+        const char* name;
+        uint32_t slot;
+        uint32_t r0;
+        uint32_t r1;
+        const char* message;  // of the stop
+        const char* note;     // in the service's trace entry, or null
+    };
+    const Case cases[] = {
+        {"text at an unmapped address", 816, kUnmapped, 0, "GUI_DispStringHCenterAt: the text at 0x20000000 is unreadable",
+         nullptr},
+        {"message at an unmapped address", 190, kUnmapped, 0, "WM_DefaultProc: the message at 0x20000000 is unreadable",
+         nullptr},
+        {"dialog table of 1000 rows", 753, kZeroedScratch, 1000, "1000 rows is not a dialog table", nullptr},
+        {"dialog table of -1 rows", 753, kZeroedScratch, 0xFFFFFFFF, "-1 rows is not a dialog table", nullptr},
+        {"dialog row without create function", 753, kZeroedScratch, 1, "row 0 at 0x0FFE0000 names no create function",
+         nullptr},
+        {"list for a window that is no list box", 834, 99, kZeroedScratch, "returned to the OS",
+         "ignored: handle 99 is not a list box"},
+        {"dialog end outside any dialog", 754, 1, 0, "returned to the OS", "ignored: window 1 is not in an open dialog"},
+    };
+    for (const Case& testCase : cases) {
+        const std::string caseName = testCase.name;
+        CAPTURE(caseName);
+        auto image = ParseImage(testing::ServiceCallImageBytes(testCase.slot, testCase.r0, testCase.r1));
+        REQUIRE(image.HasValue());
+        auto host = AppHost::Create(*image, {});
+        REQUIRE(host.HasValue());
+        const RunReport report = (*host)->Run();
+        CHECK(report.outcome == RunReport::Outcome::Stopped);
+        CHECK_MESSAGE(report.message.find(testCase.message) != std::string::npos, report.message);
+        REQUIRE_FALSE((*host)->Trace().empty());
+        CHECK((*host)->Trace().front().slot == testCase.slot);
+        if (testCase.note != nullptr) {
+            CHECK_MESSAGE((*host)->Trace().front().details.find(testCase.note) != std::string::npos,
+                          (*host)->Trace().front().details);
+        }
+    }
+}
+
 TEST_CASE("the SystemReset slot ends the run as a terminal reset, with nothing after it") {
     auto image = ParseImage(SyntheticImageBytes({kJumpToLiteral[0], kJumpToLiteral[1]}, {SlotEntry(1047)}));
     REQUIRE(image.HasValue());

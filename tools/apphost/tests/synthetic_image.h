@@ -52,4 +52,12 @@ constexpr uint32_t SyntheticImageEnd(uint32_t codeHalfwords, uint32_t literals) 
 constexpr uint16_t kJumpToLiteral[2] = {0xF8DF, 0xF000};
 constexpr uint32_t SlotEntry(uint32_t slot) { return 0x08010231 + 4 * slot; }
 
+// An image that calls OS slot `slot` with r0 and r1 on a stack at its top:
+//   ldr r0, =r0; ldr r1, =r1; ldr r2, =stack top; mov sp, r2; ldr.w pc, =slot entry
+// The service returns to the host's trap, which the host reports as a return to the OS.
+inline std::vector<uint8_t> ServiceCallImageBytes(uint32_t slot, uint32_t r0, uint32_t r1) {
+    return SyntheticImageBytes({0x4803, 0x4904, 0x4A04, 0x4695, 0xF8DF, 0xF000},
+                               {SlotEntry(slot), r0, r1, SyntheticImageEnd(6, 4)});
+}
+
 }  // namespace apphost::testing
