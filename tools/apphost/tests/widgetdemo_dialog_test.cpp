@@ -141,6 +141,35 @@ TEST_CASE("other keys and notifications are consumed without default handling") 
     CHECK(DialogItem(*run.host, 0x121).checkState == 1);
 }
 
+TEST_CASE("the dialog is built by calling each table row's create function in the image") {
+    const testing::DemoRun run = RunWidgetdemo("enter");
+    const auto& trace = run.host->Trace();
+    const auto exec = ServiceCalls(trace, "GUI_ExecDialogBox");
+    REQUIRE(exec.size() == 1);
+    const std::vector<uint32_t>& arguments = trace[exec.front()].arguments;
+    const SymbolTable symbols = testing::LoadWidgetdemoSymbols();
+    CHECK(arguments == std::vector<uint32_t>{testing::Symbol(symbols, "_aDialogCreate"), 19,
+                                             testing::Symbol(symbols, "_cbCallback"), 0, 0, 0});
+    const uint32_t slots[] = {800, 276, 276, 739, 739, 359, 359, 739, 359, 739, 359, 506, 306, 306, 725, 725, 334, 334, 555};
+    size_t row = 0;
+    for (size_t index : EntriesInside(trace, exec.front())) {
+        const TraceEntry& call = trace[index];
+        if (call.kind != TraceEntry::Kind::Call || call.messageId != -1) {
+            continue;
+        }
+        REQUIRE(row < std::size(slots));
+        CAPTURE(row);
+        // The row's create function is the veneer of its create service: the call enters that slot.
+        CHECK(call.address == (testing::VeneerAddress(symbols, slots[row]) | 1));
+        const auto inside = EntriesInside(trace, index);
+        REQUIRE(inside.size() == 1);
+        CHECK(trace[inside.front()].slot == slots[row]);
+        CHECK(trace[inside.front()].arguments.at(0) == arguments[0] + 28 * row);
+        ++row;
+    }
+    CHECK(row == 19);
+}
+
 TEST_CASE("WM_INIT_DIALOG fills the widgets in the demo's order") {
     const testing::DemoRun run = RunWidgetdemo("enter");
     const auto& trace = run.host->Trace();

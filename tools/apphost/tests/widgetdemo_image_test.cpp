@@ -201,6 +201,38 @@ TEST_CASE("the dialog table, list box texts and list view row are constant data 
     }
 }
 
+TEST_CASE("start-up pieces: one zero-fill region entry, the stack and heap values, the exit to SystemReset") {
+    const ImageFile image = LoadWidgetdemo();
+    const SymbolTable symbols = LoadWidgetdemoSymbols();
+    const uint32_t tableStart = Symbol(symbols, "__region_table_start");
+    REQUIRE(Symbol(symbols, "__region_table_end") == tableStart + 8);
+    CHECK(LoadedWord(image, tableStart) == image.LoadedEnd());
+    CHECK(LoadedWord(image, tableStart + 4) == image.endAddress - image.LoadedEnd());
+
+    auto created = Machine::Create(image, {});
+    REQUIRE(created.HasValue());
+    Machine& machine = **created;
+    const uint32_t heap = Symbol(symbols, "Heap_Mem");
+    const uint32_t stack = Symbol(symbols, "Stack_Mem");
+
+    // Called on the temporary stack at the top of the 96 bytes of run-time data.
+    machine.Write(Register::Sp, Symbol(symbols, "__libspace_start") + kLibspaceBytes);
+    machine.Write(Register::Lr, kReturnTrapAddress | 1);
+    MachineStop stop = machine.Resume(Symbol(symbols, "__user_initial_stackheap"));
+    REQUIRE(stop.reason == MachineStop::Reason::Returned);
+    CHECK(machine.Read(Register::R0) == heap);                      // heap base
+    CHECK(machine.Read(Register::R1) == stack + kImageStackBytes);  // stack top
+    CHECK(machine.Read(Register::R2) == heap + kHeapBytes);         // heap limit
+    CHECK(machine.Read(Register::R3) == stack);                     // stack limit
+
+    // _sys_exit goes to SystemReset with whatever result main had.
+    machine.Write(Register::R0, 7);
+    machine.Write(Register::Sp, image.endAddress);
+    stop = machine.Resume(Symbol(symbols, "_sys_exit"));
+    CHECK(stop.reason == MachineStop::Reason::ServiceSlot);
+    CHECK(stop.slot == 1047);
+}
+
 TEST_CASE("start-up: zeroed region, stack top and FPSCR 0x03000000 when main starts, whatever memory held") {
     const SymbolTable symbols = LoadWidgetdemoSymbols();
     for (uint8_t fill : {uint8_t{0xA5}, uint8_t{0xFF}, uint8_t{0x5A}}) {
