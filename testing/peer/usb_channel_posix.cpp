@@ -185,14 +185,18 @@ private:
 }  // namespace
 
 std::unique_ptr<PeerChannel> OpenUsbChannel(const std::string& folder, std::string* error) {
-    if (::mkdir(folder.c_str(), 0755) != 0 && errno != EEXIST) {
+    const bool made = ::mkdir(folder.c_str(), 0755) == 0;
+    if (!made && errno != EEXIST) {
         *error = "cannot create the device folder " + folder + ": " + std::strerror(errno);
         return nullptr;
     }
     UniqueFd writerListener = Listen(folder + "/2", error);
-    if (!writerListener.Valid()) return nullptr;
-    UniqueFd readerListener = Listen(folder + "/3", error);
-    if (!readerListener.Valid()) return nullptr;
+    UniqueFd readerListener = writerListener.Valid() ? Listen(folder + "/3", error) : UniqueFd();
+    if (!readerListener.Valid()) {
+        ::unlink((folder + "/2").c_str());
+        if (made) ::rmdir(folder.c_str());
+        return nullptr;
+    }
     return std::make_unique<UsbChannel>(folder, std::move(readerListener), std::move(writerListener));
 }
 
