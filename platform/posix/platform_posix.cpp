@@ -136,6 +136,9 @@ Handle OpenSerialPort(std::int32_t port) {
         close(fd);
         return kNoHandle;
     }
+    // A fresh open starts with empty queues, as a Windows COM driver does: a late answer to an
+    // earlier link must not be taken for this link's handshake.
+    (void)tcflush(fd, TCIOFLUSH);
     return FromFd(fd);
 }
 
