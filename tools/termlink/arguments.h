@@ -1,0 +1,24 @@
+// Readers of the command line's own value kinds: ports, device selectors, delimiters.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace termlink::cli {
+
+// "usb" or "255" for the USB interface; "N" or "COMN" (any case) for the serial port COMN,
+// N from 1 to 9999.
+std::optional<std::int32_t> ParsePort(std::string_view text);
+
+// A whole signed 32-bit decimal number, as `termlink devices` shows selectors.
+std::optional<std::int32_t> ParseSelectorNumber(std::string_view text);
+
+// One ASCII character, or "\t" / "tab" for a tab, or "\0" for the zero byte.
+std::optional<std::int32_t> ParseDelimiter(std::string_view text);
+
+// "COM3", "USB".
+std::string PortName(std::int32_t port);
+
+}  // namespace termlink::cli

@@ -1,0 +1,31 @@
+// termlink: the library's operations from the shell.
+#include <clocale>
+#include <cstdio>
+#include <exception>
+
+#include "command_table.h"
+
+int main(int argc, char** argv) {
+    using namespace termlink::cli;
+    // The locale's character set decides how the terminal's GBK texts are shown.
+    std::setlocale(LC_CTYPE, "");
+
+    CLI::App app("", "termlink");
+    Session session;
+    BuildCommandLine(app, session);
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& error) {
+        // --help ends here with 0; a command line that cannot be understood with kExitUsage.
+        return app.exit(error) == 0 ? 0 : kExitUsage;
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "termlink: %s\n", error.what());
+        return kExitFailure;
+    }
+    if (!session.outcome.ok) {
+        std::fflush(stdout);
+        PrintFailure(session.outcome, stderr);
+        return kExitFailure;
+    }
+    return 0;
+}
