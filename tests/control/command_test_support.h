@@ -25,7 +25,9 @@ constexpr std::uint8_t kAckByte = 0xFE;
 
 #if defined(_WIN32)
 // Under wine the test set-up pairs COM2..COM8 with their far ends; COM9 names nothing.
-struct NoStrayPorts {};
+struct NoStrayPorts {
+    NoStrayPorts() {}  // user-provided: a guard object, not an unused variable
+};
 constexpr char kSeparator = '\\';
 #else
 // Ports a test does not serve name nothing, so no real serial device is ever touched.
