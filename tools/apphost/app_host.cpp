@@ -196,6 +196,9 @@ void AppHost::SendMessage(uint32_t window, int32_t messageId, uint32_t source, u
     TraceEntry call;
     call.name = "callback of " + std::string(WidgetKindName(target->kind)) + " " + std::to_string(window);
     call.details = MessageName(messageId);
+    if (messageId == kMessageNotifyParent) {
+        call.details += " from window " + std::to_string(source) + ", code " + std::to_string(data);
+    }
     call.window = window;
     call.messageId = messageId;
     CallImage(target->callback, {*record}, std::move(call));

@@ -75,7 +75,6 @@ void AppHost::DeliverInput(uint32_t frame, const InputEvent& event) {
     }
     case InputEvent::Kind::WidgetPress:
     case InputEvent::Kind::WidgetRelease:
-        AddTrace(std::move(note));
         DeliverWidgetInput(frame, event);
         return;
     }
@@ -87,26 +86,28 @@ void AppHost::DeliverWidgetInput(uint32_t frame, const InputEvent& event) {
         Fail("input " + event.source + ": the dialog has no widget with identifier " + std::to_string(event.code));
         return;
     }
-    auto ignore = [&](const std::string& why) {
-        TraceEntry note;
-        note.depth = depth_;
-        note.details = "input " + event.source + " ignored: " + why;
-        AddTrace(std::move(note));
+    const bool press = event.kind == InputEvent::Kind::WidgetPress;
+    auto note = [&](const std::string& remark) {
+        TraceEntry entry;
+        entry.depth = depth_;
+        entry.details = "input " + event.source + (press ? " (pressed)" : " (released)") + remark;
+        AddTrace(std::move(entry));
     };
     if (widget->disabled) {
-        ignore("the widget is disabled");
+        note(" ignored: the widget is disabled");
         return;
     }
+    if (!press && !widget->pressed) {
+        note(" ignored: the widget was not pressed");
+        return;
+    }
+    note("");
     const uint32_t handle = widget->handle;
     const uint32_t parent = widget->parent;
-    if (event.kind == InputEvent::Kind::WidgetPress) {
+    if (press) {
         widget->pressed = true;
         widget->invalid = true;
         SendMessage(parent, kMessageNotifyParent, handle, kNotificationClicked);
-        return;
-    }
-    if (!widget->pressed) {
-        ignore("the widget was not pressed");
         return;
     }
     widget->pressed = false;

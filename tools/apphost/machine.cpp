@@ -132,10 +132,12 @@ Expected<bool> Machine::MapAndLoad() {
         uc_mem_write(engine, kReturnTrapAddress, undefined.data(), kTrapPageBytes) != UC_ERR_OK) {
         return Error{"cannot load the image into the emulator"};
     }
-    // Host code areas are never written by the image.
-    uc_mem_protect(engine, kSlotPageAddress, slotMapped, UC_PROT_READ | UC_PROT_EXEC);
-    uc_mem_protect(engine, kReturnTrapAddress, kTrapPageBytes, UC_PROT_READ | UC_PROT_EXEC);
-    uc_mem_protect(engine, kScratchAddress, kScratchBytes, UC_PROT_READ | UC_PROT_WRITE);
+    // Host code areas are never written by the image, and host records never run as code.
+    if (uc_mem_protect(engine, kSlotPageAddress, slotMapped, UC_PROT_READ | UC_PROT_EXEC) != UC_ERR_OK ||
+        uc_mem_protect(engine, kReturnTrapAddress, kTrapPageBytes, UC_PROT_READ | UC_PROT_EXEC) != UC_ERR_OK ||
+        uc_mem_protect(engine, kScratchAddress, kScratchBytes, UC_PROT_READ | UC_PROT_WRITE) != UC_ERR_OK) {
+        return Error{"cannot protect the host's areas in the emulator"};
+    }
 
     uc_hook hook;
     if (uc_hook_add(engine, &hook, UC_HOOK_CODE, reinterpret_cast<void*>(&MachineHooks::Code), this, 1, 0) !=

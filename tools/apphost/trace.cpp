@@ -32,7 +32,8 @@ std::string FormatTrace(const std::vector<TraceEntry>& trace) {
             if (!entry.details.empty()) {
                 text += ": " + entry.details;
             }
-            if (entry.result) {
+            // Window callbacks return nothing; r0 is only meaningful for create functions.
+            if (entry.result && entry.messageId < 0) {
                 text += " -> " + HexWord(*entry.result);
             }
             break;

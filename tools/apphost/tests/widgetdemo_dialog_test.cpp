@@ -135,7 +135,7 @@ TEST_CASE("other keys and notifications are consumed without default handling") 
     }
     CHECK(ServiceCalls(trace, "WM_DefaultProc").size() == 1);  // the frame's own paint only
     CHECK(std::any_of(trace.begin(), trace.end(), [](const TraceEntry& entry) {
-        return entry.details.find("click:0x121 ignored: the widget is disabled") != std::string::npos;
+        return entry.details.find("click:0x121 (pressed) ignored: the widget is disabled") != std::string::npos;
     }));
     CHECK(DialogItem(*run.host, 0x120).checkState == 0);  // toggled by the click
     CHECK(DialogItem(*run.host, 0x121).checkState == 1);
