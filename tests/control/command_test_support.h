@@ -133,6 +133,7 @@ public:
     TemporaryFolder& operator=(const TemporaryFolder&) = delete;
 
     bool Ready() const { return !path_.empty(); }
+    const std::string& Root() const { return path_; }
     std::string Path(const std::string& name) const { return path_ + kSeparator + name; }
 
 private:
