@@ -1,8 +1,12 @@
 // The Win32 platform layer under wine: real COM ports (pty pairs of the test prefix), overlapped
 // transfers with their time-outs, ports that are missing or held, and an empty USB listing.
 #include <doctest.h>
+#include <windows.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <thread>
 #include <vector>
@@ -55,15 +59,15 @@ private:
 }  // namespace
 
 TEST_CASE("a byte crosses a COM port pair both ways") {
-    Port near(kNearPort);
-    REQUIRE(near.Ready());
+    Port nearEnd(kNearPort);
+    REQUIRE(nearEnd.Ready());
 
     // The far end runs on its own thread with its own event, as a terminal would.
     bool farReady = false;
     Bytes farReceived(1);
     platform::TransferStatus farReadStatus = platform::TransferStatus::Refused;
     std::uint32_t farReadCount = 0;
-    std::thread far([&] {
+    std::thread terminal([&] {
         Port port(kFarPort);
         farReady = port.Ready();
         if (!farReady) return;
@@ -73,11 +77,11 @@ TEST_CASE("a byte crosses a COM port pair both ways") {
     });
 
     std::uint32_t moved = 0;
-    CHECK(near.Write(Bytes{'C'}, &moved) == platform::TransferStatus::Completed);
+    CHECK(nearEnd.Write(Bytes{'C'}, &moved) == platform::TransferStatus::Completed);
     CHECK(moved == 1);
     Bytes reply(1);
-    CHECK(near.Read(&reply, 3000, &moved) == platform::TransferStatus::Completed);
-    far.join();
+    CHECK(nearEnd.Read(&reply, 3000, &moved) == platform::TransferStatus::Completed);
+    terminal.join();
 
     REQUIRE(farReady);
     CHECK(farReadStatus == platform::TransferStatus::Completed);
@@ -87,17 +91,32 @@ TEST_CASE("a byte crosses a COM port pair both ways") {
     CHECK(reply == Bytes{0xA5});
 }
 
+// Run by the wine_native_peer_test entry only, with a native echo peer linked as the port
+// that TERMLINK_NATIVE_PEER_PORT names (with-native-peer.sh).
+TEST_CASE("a native peer linked as a COM port answers" * doctest::skip()) {
+    const char* port = std::getenv("TERMLINK_NATIVE_PEER_PORT");
+    REQUIRE(port != nullptr);
+    Port linked(std::atoi(port));
+    REQUIRE(linked.Ready());
+    std::uint32_t moved = 0;
+    REQUIRE(linked.Write(Bytes{'C', 0x00, 0xFE}, &moved) == platform::TransferStatus::Completed);
+    Bytes echo(3, 0x55);
+    CHECK(linked.Read(&echo, 3000, &moved) == platform::TransferStatus::Completed);
+    CHECK(moved == 3);
+    CHECK(echo == Bytes{'C', 0x00, 0xFE});
+}
+
 TEST_CASE("a read that gets only part of its bytes times out with what arrived") {
-    Port near(kNearPort);
-    Port far(kFarPort);
-    REQUIRE(near.Ready());
-    REQUIRE(far.Ready());
+    Port nearEnd(kNearPort);
+    Port farEnd(kFarPort);
+    REQUIRE(nearEnd.Ready());
+    REQUIRE(farEnd.Ready());
 
     SUBCASE("nothing arrives") {
         Bytes buffer(4, 0);
         std::uint32_t moved = 99;
         const std::uint64_t start = platform::MonotonicMs();
-        CHECK(near.Read(&buffer, 200, &moved) == platform::TransferStatus::TimedOut);
+        CHECK(nearEnd.Read(&buffer, 200, &moved) == platform::TransferStatus::TimedOut);
         const std::uint64_t waited = platform::MonotonicMs() - start;
         CHECK(moved == 0);
         CHECK(buffer == Bytes(4, 0));
@@ -106,23 +125,42 @@ TEST_CASE("a read that gets only part of its bytes times out with what arrived")
     }
     SUBCASE("two of four bytes arrive") {
         std::uint32_t written = 0;
-        REQUIRE(far.Write(Bytes{0x31, 0x32}, &written) == platform::TransferStatus::Completed);
+        REQUIRE(farEnd.Write(Bytes{0x31, 0x32}, &written) == platform::TransferStatus::Completed);
         Bytes buffer(4, 0);
         std::uint32_t moved = 0;
-        CHECK(near.Read(&buffer, 300, &moved) == platform::TransferStatus::TimedOut);
+        CHECK(nearEnd.Read(&buffer, 300, &moved) == platform::TransferStatus::TimedOut);
         CHECK(moved == 2);
         CHECK(buffer == Bytes{0x31, 0x32, 0, 0});
     }
     SUBCASE("the port works normally after a cancelled read") {
         Bytes buffer(1, 0);
         std::uint32_t moved = 0;
-        CHECK(near.Read(&buffer, 50, &moved) == platform::TransferStatus::TimedOut);
+        CHECK(nearEnd.Read(&buffer, 50, &moved) == platform::TransferStatus::TimedOut);
         std::uint32_t written = 0;
-        REQUIRE(far.Write(Bytes{0x7E}, &written) == platform::TransferStatus::Completed);
-        CHECK(near.Read(&buffer, 3000, &moved) == platform::TransferStatus::Completed);
+        REQUIRE(farEnd.Write(Bytes{0x7E}, &written) == platform::TransferStatus::Completed);
+        CHECK(nearEnd.Read(&buffer, 3000, &moved) == platform::TransferStatus::Completed);
         CHECK(moved == 1);
         CHECK(buffer == Bytes{0x7E});
     }
+}
+
+TEST_CASE("a transfer on no handle is refused at once and moves nothing") {
+    const platform::Handle event = platform::CreateIoEvent();
+    REQUIRE(event != platform::kNoHandle);
+    Bytes buffer(3, 0x55);
+    std::uint32_t moved = 7;
+    const std::uint64_t start = platform::MonotonicMs();
+    CHECK(platform::Write(platform::kNoHandle, event, buffer.data(), 3, 3000, &moved) ==
+          platform::TransferStatus::Refused);
+    CHECK(moved == 0);
+    moved = 7;
+    CHECK(platform::Read(platform::kNoHandle, event, buffer.data(), 3, 3000, true, &moved) ==
+          platform::TransferStatus::Refused);
+    CHECK(moved == 0);
+    // The recovery request on a pipe that is not there comes back without waiting either.
+    platform::RecoverUsbPipe(platform::kNoHandle, event);
+    CHECK(platform::MonotonicMs() - start < 1000);
+    platform::CloseIoEvent(event);
 }
 
 TEST_CASE("ports that cannot be opened give no handle, at once") {
@@ -147,6 +185,89 @@ TEST_CASE("ports that cannot be opened give no handle, at once") {
         platform::CloseDevice(handle);
         CHECK(platform::MonotonicMs() - start < 1000);
     }
+}
+
+namespace {
+
+constexpr char kInterfaceClass[] = "{88f49320-16ef-11d2-ad51-006097b514dd}";
+
+// A USB terminal as the registry shows it to the device set-up functions under wine: the
+// device instance, and an interface of the terminal's class that is linked (present). The
+// keys go again when the object goes, so later tests see no terminal.
+class RegisteredTerminal {
+public:
+    explicit RegisteredTerminal(const std::string& instance) {
+        const std::string upper = "USB#VID_1A2B&PID_3C4D#" + instance;
+        std::string lower = upper;
+        std::transform(lower.begin(), lower.end(), lower.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        devicePath_ = std::string("\\\\?\\") + lower + "#" + kInterfaceClass;
+        deviceKey_ = "System\\CurrentControlSet\\Enum\\USB\\VID_1A2B&PID_3C4D\\" + instance;
+        interfaceKey_ = std::string("System\\CurrentControlSet\\Control\\DeviceClasses\\") +
+                        kInterfaceClass + "\\##?#" + upper + "#" + kInterfaceClass;
+        Remove();
+        const std::string instanceId = "USB\\VID_1A2B&PID_3C4D\\" + instance;
+        registered_ = SetText(deviceKey_, "ClassGUID", kInterfaceClass) &&
+                      SetText(deviceKey_, "DeviceDesc", "terminal") &&
+                      SetText(interfaceKey_, "DeviceInstance", instanceId) &&
+                      SetText(interfaceKey_ + "\\#", "SymbolicLink", devicePath_) &&
+                      SetLinked(interfaceKey_ + "\\#\\Control");
+    }
+    ~RegisteredTerminal() { Remove(); }
+    RegisteredTerminal(const RegisteredTerminal&) = delete;
+    RegisteredTerminal& operator=(const RegisteredTerminal&) = delete;
+
+    bool Registered() const { return registered_; }
+    const std::string& DevicePath() const { return devicePath_; }
+
+private:
+    static bool SetValue(const std::string& key, const char* name, DWORD type, const void* data,
+                         DWORD size) {
+        HKEY opened = nullptr;
+        if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, key.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS,
+                            nullptr, &opened, nullptr) != ERROR_SUCCESS) {
+            return false;
+        }
+        const LONG result =
+            RegSetValueExA(opened, name, 0, type, static_cast<const BYTE*>(data), size);
+        RegCloseKey(opened);
+        return result == ERROR_SUCCESS;
+    }
+    static bool SetText(const std::string& key, const char* name, const std::string& text) {
+        return SetValue(key, name, REG_SZ, text.c_str(), static_cast<DWORD>(text.size() + 1));
+    }
+    static bool SetLinked(const std::string& key) {
+        const DWORD linked = 1;
+        return SetValue(key, "Linked", REG_DWORD, &linked, sizeof linked);
+    }
+    void Remove() {
+        RegDeleteTreeA(HKEY_LOCAL_MACHINE, interfaceKey_.c_str());
+        RegDeleteTreeA(HKEY_LOCAL_MACHINE, deviceKey_.c_str());
+    }
+
+    std::string devicePath_;
+    std::string deviceKey_;
+    std::string interfaceKey_;
+    bool registered_ = false;
+};
+
+}  // namespace
+
+TEST_CASE("present terminal interfaces are listed by index with their device paths") {
+    RegisteredTerminal first("TERMLINKTEST1");
+    RegisteredTerminal second("TERMLINKTEST2");
+    REQUIRE(first.Registered());
+    REQUIRE(second.Registered());
+
+    std::vector<std::string> listed;
+    std::string path;
+    for (int index = 0; index < 4 && platform::FindUsbInterface(index, &path); ++index) {
+        listed.push_back(path);
+    }
+    std::sort(listed.begin(), listed.end());
+    CHECK(listed == std::vector<std::string>{first.DevicePath(), second.DevicePath()});
+    CHECK(platform::FindUsbInterface(1, nullptr));
+    CHECK_FALSE(platform::FindUsbInterface(2, nullptr));
 }
 
 TEST_CASE("no USB terminal is listed in the test prefix") {

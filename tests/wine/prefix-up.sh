@@ -4,6 +4,7 @@
 #     wine-env.sh), reused by later runs;
 #   - starts a persistent server for it, so that each test program starts in milliseconds;
 #   - serves the serial pairs (socat) whose two ends the ports COMn and COM(n+10) name.
+# The ports for native peers (COM20..COM23) are linked by link-port.sh when a peer runs.
 # Usage: prefix-up.sh [PREFIX]     (without PREFIX: see wine-env.sh)
 set -euo pipefail
 here=${BASH_SOURCE[0]%/*}
@@ -15,7 +16,7 @@ fi
 termlink_wine_setup "$PWD"
 
 # Raise when the registry written below changes: prefixes made before are reconfigured.
-configuration_version=2
+configuration_version=5
 
 [ -d "$TERMLINK_TTYS" ] && [ -d "$TERMLINK_WINE_STATE" ] ||
     mkdir -p "$WINEPREFIX" "$TERMLINK_TTYS" "$TERMLINK_WINE_STATE"
@@ -41,18 +42,21 @@ wait_for() {  # wait_for TENTHS TEST-ARGS...: polls `test` until true or the tim
     done
 }
 
-served_ports() {  # PORT:UNIX-PATH for each port the pairs serve
+served_ports() {  # PORT:UNIX-PATH for each port of the port map
     local n
     for n in $TERMLINK_WINE_PAIRS; do
         echo "$n:$TERMLINK_TTYS/com$n"
         echo "$((n + 10)):$TERMLINK_TTYS/peer$n"
     done
+    for n in $TERMLINK_WINE_NATIVE_PORTS; do
+        echo "$n:$TERMLINK_TTYS/com$n"
+    done
 }
 
 is_served() {
-    local n
-    for n in $TERMLINK_WINE_PAIRS; do
-        if [ "$1" -eq "$n" ] || [ "$1" -eq $((n + 10)) ]; then
+    local entry
+    for entry in $(served_ports); do
+        if [ "$1" -eq "${entry%%:*}" ]; then
             return 0
         fi
     done
@@ -115,6 +119,8 @@ configure_prefix() {
     # The graphics driver and the port map are read when a server session starts.
     "$TERMLINK_WINE_SERVER" -k >>"$log" 2>&1 9>&- || true
     "$TERMLINK_WINE_SERVER" -w >>"$log" 2>&1 9>&- || true
+    # Links of an earlier map stay unless removed; wine writes those of this map again.
+    find "$dosdevices" -maxdepth 1 -type l -name 'com*' -delete
     echo "$configuration_version" >"$TERMLINK_WINE_STATE/configured"
 }
 

@@ -9,16 +9,18 @@
 #
 # Serial ports of the prefix (named in HKLM\Software\Wine\Ports, which wine applies at each
 # server start, or blocked by prefix-up.sh):
-#   COM2..COM8      one end of a pty pair ($TERMLINK_TTYS/comN)
-#   COM12..COM18    the other end of the same pairs ($TERMLINK_TTYS/peerN), for a peer running
-#                   under wine; a native peer (termsim) opens $TERMLINK_TTYS/peerN instead
+#   COM2..COM8      one end of a pty pair ($TERMLINK_TTYS/comN), served by socat
+#   COM12..COM18    the other end of the same pairs ($TERMLINK_TTYS/peerN), for a peer that
+#                   runs under wine (the scripted peer of the tests)
+#   COM20..COM23    free for a native peer such as termsim: link-port.sh points the port at
+#                   the peer's pty, with-native-peer.sh does it around one test program. With
+#                   no peer linked, wine still opens the port but refuses to set it up.
 #   COM1            a folder: opening it fails with "access denied" (error 5), as for a port
 #                   that another program holds. Wine would put the machine's console there.
 #                   The machine's further serial ports, if it has any, get the same treatment
-#                   on the next free numbers (9, 10, 11, 19, ...).
+#                   on the next free numbers (9, 10, 11, 19, 24, ...).
 #   any other COMn  nothing: "file not found" (error 2), as for a port that does not exist
 # The pairs are shared by every test program: run the tests of one build one at a time.
-# Sourced-only helpers below use few subprocesses: wine-run.sh runs once per test.
 
 termlink_wine_find_loader() {
     TERMLINK_WINE_LOADER=/usr/lib/wine/wine64
@@ -83,4 +85,5 @@ termlink_wine_setup() {
 
 # Serial pairs served by socat: port n and port n+10.
 TERMLINK_WINE_PAIRS="2 3 4 5 6 7 8"
-TERMLINK_WINE_MAX_PORT=255
+# Ports that a native peer's pty can be linked to (link-port.sh).
+TERMLINK_WINE_NATIVE_PORTS="20 21 22 23"
