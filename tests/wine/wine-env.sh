@@ -11,7 +11,8 @@
 # server start, or blocked by prefix-up.sh):
 #   COM2..COM8      one end of a pty pair ($TERMLINK_TTYS/comN), served by socat
 #   COM12..COM18    the other end of the same pairs ($TERMLINK_TTYS/peerN), for a peer that
-#                   runs under wine (the scripted peer of the tests)
+#                   runs under wine (the scripted peer of the tests); a native peer may open
+#                   $TERMLINK_TTYS/peerN directly instead
 #   COM20..COM23    free for a native peer such as termsim: link-port.sh points the port at
 #                   the peer's pty, with-native-peer.sh does it around one test program. With
 #                   no peer linked, wine still opens the port but refuses to set it up.
