@@ -149,15 +149,19 @@ TL_EXPORT ResultCode TL_API tlSetMachSysInfo(int32_t port, int32_t item, const c
 
 /* ---- Files ------------------------------------------------------------------------------- */
 /* Terminal names are reduced to their last path component, lower-cased. Paths: at most
- * 259 characters. */
+ * 259 characters; a longer PC path gives TL_FILE_OPEN_ERROR and a longer terminal name
+ * TL_INVALID_PARAMETER, before any link is opened. A download never changes the PC file; a
+ * failing upload leaves the blocks received so far in it. */
 
 TL_EXPORT ResultCode TL_API tlDownloadFileMul(int32_t port, const char *pcPath, const char *terminalName, int32_t deviceSelector);
 TL_EXPORT ResultCode TL_API tlDownloadFile(int32_t port, const char *pcPath, const char *terminalName);
 TL_EXPORT ResultCode TL_API tlUploadFileMul(int32_t port, const char *terminalName, const char *pcPath, int32_t deviceSelector);
 TL_EXPORT ResultCode TL_API tlUploadFile(int32_t port, const char *terminalName, const char *pcPath);
 
-/* File lists: records must have room for every file the terminal reports (at most 65,535;
- * the count is set as soon as the terminal announces it). */
+/* File lists: records must have room for every file the terminal reports; 65,535 records
+ * (3,407,820 bytes) hold any list. *count is 0 until the terminal announces its count and that
+ * count from then on, also when the call fails later; records are written one by one as they
+ * arrive. tlGetFileInfo writes its record only when the whole exchange succeeded. */
 TL_EXPORT ResultCode TL_API tlGetNormalFileListMul(int32_t port, FileInfoRecord *records, int32_t *count, int32_t deviceSelector);
 TL_EXPORT ResultCode TL_API tlGetNormalFileList(int32_t port, FileInfoRecord *records, int32_t *count);
 TL_EXPORT ResultCode TL_API tlGetDelFileListMul(int32_t port, FileInfoRecord *records, int32_t *count, int32_t deviceSelector);
