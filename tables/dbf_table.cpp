@@ -77,14 +77,18 @@ const char* FieldForReading(DbfTable& table, std::int32_t record, std::int32_t p
                    table.windowStart + static_cast<std::int64_t>(table.windowLength);
     };
     if (table.windowLength == 0 || !inWindow()) {
-        if (table.window.empty()) table.window.resize(kWindowBytes);
+        if (!table.window) {
+            // Large enough for any record, never larger than the table's size calls for.
+            table.windowCapacity = table.windowCapacity > 0 ? table.windowCapacity : kWindowBytes;
+            table.window.reset(new char[table.windowCapacity]);
+        }
         table.windowLength = 0;
         if (!SeekTo(table.file.get(), position)) return nullptr;
         table.windowStart = position;
-        table.windowLength = std::fread(table.window.data(), 1, table.window.size(), table.file.get());
+        table.windowLength = std::fread(table.window.get(), 1, table.windowCapacity, table.file.get());
         if (!inWindow()) return nullptr;
     }
-    return table.window.data() + (at - table.windowStart);
+    return table.window.get() + (at - table.windowStart);
 }
 
 // Record and field of a field operation on the current record: DbfOk, or the code to return.
@@ -139,6 +143,8 @@ int DbfOpen(const char* path, DbfTable& table) {
     table.header = header;
     table.fieldCount = static_cast<std::int16_t>(count);
     table.storedRecords = std::min(header.recordCount, recordsInFile);
+    table.windowCapacity = static_cast<std::size_t>(
+        std::min<long>(static_cast<long>(kWindowBytes), std::max<long>(size, header.recordLength)));
     table.currentRecord = 0;
     return DbfOk;
 }
@@ -201,8 +207,8 @@ int DbfAppendBlankRecord(DbfTable& table) {
         if (DbfFlush(table) != DbfOk) return DbfFileFailed;
     }
     if (table.pendingCount == 0) {
+        // The buffer grows with the records collected, to about kPendingBytes at most.
         table.pending.clear();
-        table.pending.reserve(std::max(kPendingBytes, recordLength + 1));
         table.pendingFirst = table.header.recordCount;
     }
     table.pending.resize(table.pending.size() + recordLength, kDbfBlank);
@@ -277,12 +283,9 @@ int DbfReadField(std::int16_t field, char* text, DbfTable& table, std::size_t* l
         textLength = FormatDecimal(value, text);
     } else {
         // The value is text: it ends at a zero byte, if the field holds one.
-        std::size_t valueLength = descriptor.fieldLength;
-        if (const void* zero = std::memchr(bytes, '\0', valueLength)) {
-            valueLength = static_cast<std::size_t>(static_cast<const char*>(zero) - bytes);
-        }
+        const std::size_t valueLength = LengthBeforeZero(bytes, descriptor.fieldLength);
         const std::string_view trimmed = TrimmedView(std::string_view(bytes, valueLength));
-        std::memcpy(text, trimmed.data(), trimmed.size());
+        CopyFieldBytes(text, trimmed.data(), trimmed.size());
         textLength = trimmed.size();
     }
     text[textLength] = '\0';
@@ -297,28 +300,25 @@ int DbfWriteField(std::int16_t field, std::string_view value, DbfTable& table) {
         return located;
     }
     const DbfFieldDescriptor& descriptor = table.fields[field];
-    if (const std::size_t zero = value.find('\0'); zero != std::string_view::npos) {
-        value = value.substr(0, zero);
-    }
     const std::string_view trimmed = TrimmedView(value);
 
-    // The stored bytes. A text longer than the field is cut to it, however long it is.
-    char stored[kDbfFieldTextBytes];
+    // The stored bytes go straight into a collected record, or through scratch to the file.
+    const bool pending = IsPending(table, table.currentRecord);
+    char scratch[kDbfFieldTextBytes];
+    char* stored = pending ? PendingField(table, table.currentRecord, offset) : scratch;
     std::size_t storedLength = descriptor.fieldLength;
     if (descriptor.fieldType == kDbfIntegerType) {
         const std::int32_t number = ParseDecimalInteger(trimmed);
         std::memcpy(stored, &number, sizeof number);
         storedLength = sizeof number;
     } else {
+        // A text longer than the field is cut to it, however long it is.
         const std::size_t copied = std::min(trimmed.size(), storedLength);
-        std::memcpy(stored, trimmed.data(), copied);
-        std::memset(stored + copied, kDbfBlank, storedLength - copied);
+        CopyFieldBytes(stored, trimmed.data(), copied);
+        FillFieldSpaces(stored + copied, storedLength - copied);
     }
+    if (pending) return DbfOk;
 
-    if (IsPending(table, table.currentRecord)) {
-        std::memcpy(PendingField(table, table.currentRecord, offset), stored, storedLength);
-        return DbfOk;
-    }
     table.windowLength = 0;
     std::FILE* file = table.file.get();
     if (!SeekTo(file, std::int64_t{position} + offset) || !WriteAll(file, stored, storedLength)) {
@@ -328,6 +328,7 @@ int DbfWriteField(std::int16_t field, std::string_view value, DbfTable& table) {
 }
 
 int DbfWriteField(std::int16_t field, const char* value, DbfTable& table) {
+    // A text ends at its zero byte.
     return DbfWriteField(field, std::string_view(value != nullptr ? value : ""), table);
 }
 

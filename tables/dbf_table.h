@@ -16,6 +16,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -37,8 +38,10 @@ struct DbfTable {
     // Records wholly inside the file (a file cut short holds fewer than its header counts).
     std::uint32_t storedRecords = 0;
 
-    // Read-ahead window: the file's bytes from windowStart on.
-    std::vector<char> window;
+    // Read-ahead window: the file's bytes from windowStart on. Allocated on the first read,
+    // no larger than the file needs; its bytes are only ever read after fread filled them.
+    std::unique_ptr<char[]> window;
+    std::size_t windowCapacity = 0;
     std::int64_t windowStart = 0;
     std::size_t windowLength = 0;
 
@@ -63,7 +66,8 @@ std::int32_t DbfFieldPosition(std::int16_t field, const DbfTable& table);
 // (kDbfFieldTextBytes); length (may be null) receives its length.
 int DbfReadField(std::int16_t field, char* text, DbfTable& table, std::size_t* length = nullptr);
 // Stores value (trimmed; an 'I' field as a 32-bit integer, any other left-aligned, padded
-// with spaces or cut to the field's length) in the field of the current record.
+// with spaces or cut to the field's length) in the field of the current record. The view
+// form takes the text's bytes as they are: a caller holding zero bytes cuts the text there.
 int DbfWriteField(std::int16_t field, std::string_view value, DbfTable& table);
 int DbfWriteField(std::int16_t field, const char* value, DbfTable& table);
 // Writes the collected records, the end marker and the header; DbfFileFailed if that fails.

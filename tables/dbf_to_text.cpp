@@ -1,4 +1,6 @@
 // DBF to text form: the field list, a blank line, one delimited line per record.
+#include <cstdint>
+
 #include "tables/conversion.h"
 #include "tables/dbf_table.h"
 #include "tables/output_folder.h"
@@ -9,6 +11,13 @@
 namespace termlink {
 namespace {
 
+// About the size of the text form: the records, room for longer numbers and delimiters.
+std::size_t ExpectedTextBytes(const DbfTable& table) {
+    const std::uint64_t perRecord = table.header.recordLength + 8u * table.fieldCount;
+    const std::uint64_t bytes = std::uint64_t{table.storedRecords} * perRecord + 4096;
+    return bytes < SIZE_MAX ? static_cast<std::size_t>(bytes) : SIZE_MAX;
+}
+
 ResultCode WriteTextForm(DbfTable& table, char delimiter, TextSink& sink) {
     char line[kFieldLineBytes];
     for (std::int16_t field = 0; field < table.fieldCount; ++field) {
@@ -16,17 +25,18 @@ ResultCode WriteTextForm(DbfTable& table, char delimiter, TextSink& sink) {
     }
     sink.Append("\r\n", 2);
 
-    char value[kDbfFieldTextBytes];
     const std::uint32_t recordCount = table.header.recordCount;
     for (std::uint32_t record = 0; record < recordCount; ++record) {
         // A header that counts more records than the file holds ends here, after the last
         // complete record.
         if (DbfSelectRecord(static_cast<std::int32_t>(record), table) != DbfOk) return FileOpenError;
         for (std::int16_t field = 0; field < table.fieldCount; ++field) {
-            std::size_t length = 0;
-            if (DbfReadField(field, value, table, &length) != DbfOk) return FileOpenError;
             if (field > 0) sink.Append(delimiter);
-            sink.Append(value, length);
+            // The value is read straight into the output buffer.
+            std::size_t length = 0;
+            char* value = sink.Claim(kDbfFieldTextBytes);
+            if (DbfReadField(field, value, table, &length) != DbfOk) return FileOpenError;
+            sink.Commit(length);
         }
         sink.Append("\r\n", 2);
     }
@@ -49,7 +59,7 @@ ResultCode DbfToText(const char* dbfPath, const char* textPath, char delimiter) 
         DbfClose(table);
         return FileOpenError;
     }
-    TextSink sink(text.get());
+    TextSink sink(text.get(), ExpectedTextBytes(table));
     ResultCode result = WriteTextForm(table, delimiter, sink);
     // Lines written so far stay in the file, also when a record could not be read; a text
     // that could not be written in full is no success.

@@ -3,19 +3,89 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 namespace termlink {
 
 // Blanks of every trimming: space, tab, line feed, carriage return.
-inline bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+inline bool IsBlank(char c) {
+    constexpr std::uint64_t kBlanks =
+        (std::uint64_t{1} << ' ') | (1u << '\t') | (1u << '\n') | (1u << '\r');
+    const auto byte = static_cast<unsigned char>(c);
+    return byte <= ' ' && ((kBlanks >> byte) & 1) != 0;
+}
 
 // Moves the text between its first and last non-blank bytes to its start and ends it there.
 // Returns text; an absent text gives an absent result.
 char* TrimBlanks(char* text);
 
-// The part of text between its first and last non-blank bytes.
-std::string_view TrimmedView(std::string_view text);
+namespace field_text_detail {
+constexpr std::uint64_t kEightSpaces = 0x2020202020202020ull;
+constexpr std::uint64_t kEightOnes = 0x0101010101010101ull;
+constexpr std::uint64_t kEightHighBits = 0x8080808080808080ull;
+inline std::uint64_t EightBytes(const char* bytes) {
+    std::uint64_t word;
+    std::memcpy(&word, bytes, sizeof word);
+    return word;
+}
+}  // namespace field_text_detail
+
+// Copies length bytes (a field's worth, at most 255) with fixed-size moves: a library or
+// string-instruction copy costs more than the copying of such short runs.
+inline void CopyFieldBytes(char* to, const char* from, std::size_t length) {
+    if (length >= 8) {
+        for (std::size_t at = 0; at + 8 < length; at += 8) std::memcpy(to + at, from + at, 8);
+        std::memcpy(to + length - 8, from + length - 8, 8);
+    } else if (length >= 4) {
+        std::memcpy(to, from, 4);
+        std::memcpy(to + length - 4, from + length - 4, 4);
+    } else if (length > 0) {
+        to[0] = from[0];
+        to[length / 2] = from[length / 2];
+        to[length - 1] = from[length - 1];
+    }
+}
+
+// Sets length bytes to spaces, the same way.
+inline void FillFieldSpaces(char* to, std::size_t length) {
+    const std::uint64_t spaces = field_text_detail::kEightSpaces;
+    if (length >= 8) {
+        for (std::size_t at = 0; at + 8 < length; at += 8) std::memcpy(to + at, &spaces, 8);
+        std::memcpy(to + length - 8, &spaces, 8);
+    } else {
+        for (std::size_t at = 0; at < length; ++at) to[at] = ' ';
+    }
+}
+
+// The part of text between its first and last non-blank bytes. Inline: it runs for every
+// field of every record.
+inline std::string_view TrimmedView(std::string_view text) {
+    using namespace field_text_detail;
+    const char* bytes = text.data();
+    std::size_t first = 0;
+    std::size_t end = text.size();
+    // Fixed-length text fields mostly end in long runs of spaces: skip them eight at a time.
+    while (end >= 8 && EightBytes(bytes + end - 8) == kEightSpaces) end -= 8;
+    while (end > first && IsBlank(bytes[end - 1])) --end;
+    while (first < end && IsBlank(bytes[first])) ++first;
+    return std::string_view(bytes + first, end - first);
+}
+
+// Length of the part of bytes before its first zero byte (length when there is none).
+inline std::size_t LengthBeforeZero(const char* bytes, std::size_t length) {
+    using namespace field_text_detail;
+    std::size_t at = 0;
+    // Eight bytes at a time while none of them is zero.
+    for (; at + 8 <= length; at += 8) {
+        const std::uint64_t word = EightBytes(bytes + at);
+        if (((word - kEightOnes) & ~word & kEightHighBits) != 0) break;
+    }
+    for (; at < length; ++at) {
+        if (bytes[at] == '\0') return at;
+    }
+    return length;
+}
 
 // An optional sign, then decimal digits up to the first other byte; no digits give 0. Values
 // beyond 32 bits are held at the nearest limit.

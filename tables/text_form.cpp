@@ -75,18 +75,22 @@ std::size_t FormatFieldLine(const DbfFieldDescriptor& descriptor, char* line) {
 
 bool StoreDelimitedLine(std::string_view line, char delimiter, DbfTable& table) {
     if (delimiter == '\0') return DbfWriteField(0, line, table) == DbfOk;
+    const char* const end = line.data() + line.size();
+    const char* piece = line.data();
     std::int16_t field = 0;
-    std::size_t start = 0;
     for (;;) {
-        const std::size_t end = line.find(delimiter, start);
-        const std::string_view piece =
-            line.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+        // Pieces are short: a plain scan beats a library search call per piece.
+        const char* stop = piece;
+        while (stop != end && *stop != delimiter) ++stop;
         // A table has at most 256 fields: a 257th piece is refused by the table before the
         // field number could overflow.
-        if (DbfWriteField(field, piece, table) != DbfOk) return false;
-        if (end == std::string_view::npos) return true;
+        if (DbfWriteField(field, std::string_view(piece, static_cast<std::size_t>(stop - piece)),
+                          table) != DbfOk) {
+            return false;
+        }
+        if (stop == end) return true;
         ++field;
-        start = end + 1;
+        piece = stop + 1;
     }
 }
 

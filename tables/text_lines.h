@@ -3,9 +3,10 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string_view>
-#include <vector>
 
 namespace termlink {
 
@@ -21,8 +22,9 @@ public:
         ReadError,  // the file could not be read
     };
 
-    // file: opened for binary reading; stays owned by the caller.
-    explicit TextLineReader(std::FILE* file);
+    // file: opened for binary reading; stays owned by the caller. expectedBytes (the file's
+    // size, if known) keeps the buffer of a small file small.
+    explicit TextLineReader(std::FILE* file, std::size_t expectedBytes = SIZE_MAX);
 
     // The next line: its bytes up to the first zero byte, if any, without the CR and LF bytes
     // at its end. A last line without a line end is a line as well. *line stays valid until
@@ -33,7 +35,8 @@ private:
     void Refill();
 
     std::FILE* file_;
-    std::vector<char> buffer_;
+    std::size_t capacity_;
+    std::unique_ptr<char[]> buffer_;  // filled by fread before any byte is looked at
     std::size_t begin_ = 0;  // first byte not yet returned
     std::size_t end_ = 0;    // end of the bytes read
     bool atEnd_ = false;     // no more bytes will come

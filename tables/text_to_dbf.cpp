@@ -1,5 +1,7 @@
 // Text form to DBF: the field list makes the table, every data line one record.
 #include <array>
+#include <cstdint>
+#include <cstdio>
 
 #include "tables/conversion.h"
 #include "tables/dbf_table.h"
@@ -10,6 +12,17 @@
 
 namespace termlink {
 namespace {
+
+// Size of an open file, or SIZE_MAX when it cannot be told; the file is left at its start.
+std::size_t FileBytes(std::FILE* file) {
+    std::size_t bytes = SIZE_MAX;
+    if (std::fseek(file, 0, SEEK_END) == 0) {
+        const long end = std::ftell(file);
+        if (end >= 0) bytes = static_cast<std::size_t>(end);
+    }
+    std::rewind(file);
+    return bytes;
+}
 
 // The status of a line read as the result that ends the conversion.
 ResultCode ReadFailure(TextLineReader::Status status) {
@@ -54,7 +67,7 @@ ResultCode TextToDbf(const char* textPath, const char* dbfPath, char delimiter) 
     if (!text) return FileOpenError;
     MakeFolderOfFile(dbfPath);
 
-    TextLineReader reader(text.get());
+    TextLineReader reader(text.get(), FileBytes(text.get()));
     std::array<DbfFieldDescriptor, kDbfMaxFields> fields{};
     int fieldCount = 0;
     if (const ResultCode listed = ReadFieldList(reader, fields, &fieldCount); listed != Ok) {
