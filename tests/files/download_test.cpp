@@ -217,6 +217,20 @@ TEST_CASE("download refuses before the link opens: missing PC file, over-long pa
     }
 }
 
+#if !defined(_WIN32)
+TEST_CASE("a PC file longer than 32 bits can announce is refused before the link opens") {
+    NoStrayPorts ports;
+    TemporaryFolder folder;
+    REQUIRE(folder.Ready());
+    const std::string pcPath = folder.Path("huge.bin");
+    REQUIRE(WriteWholeFile(pcPath, {}));
+    std::filesystem::resize_file(pcPath, 0x100000001ull);  // sparse: no disk space taken
+    const Outcome outcome = RunDownload(Script{Silence(300)}, pcPath, "huge.bin");
+    CHECK(outcome.result == FileOpenError);
+    CHECK(AllSent(outcome.report).empty());
+}
+#endif
+
 TEST_CASE("a long download reports strictly rising percentages, at most 100 of them") {
     NoStrayPorts ports;
     TemporaryFolder folder;
