@@ -271,12 +271,13 @@ TransferStatus Read(Handle handle, Handle, std::uint8_t* buf, std::uint32_t n,
             continue;
         }
         if (r < 0 && errno == EINTR) continue;
-        if (r == 0 || errno == EAGAIN || errno == EWOULDBLOCK) {
+        if (r < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
             short ready = WaitReady(fd, POLLIN, deadline);
             if (ready == 0) break;
             if ((ready & POLLIN) != 0) continue;
         }
-        // Hung up: nothing more can arrive on this line, which is what a time-out reports.
+        // End of file or an error: the line hung up and nothing more can arrive, which is what
+        // a time-out reports.
         break;
     }
     *moved = done;
