@@ -16,8 +16,8 @@ constexpr std::uint8_t kWriteMachineItem = 'H';
 constexpr std::uint8_t kReadSystemItem = '0';
 constexpr std::uint8_t kWriteSystemItem = 'G';
 
-// System item 6 (the terminal number) is polled by callers probing for a terminal: a short
-// wait keeps an absent terminal from stalling them.
+// System item 6 (the machine number) is read with a short wait, for the whole call, so that
+// callers reading it do not stall long on a terminal that does not answer.
 constexpr std::int32_t kQuickSystemItem = 6;
 constexpr std::uint32_t kQuickItemTimeoutMs = 300;
 

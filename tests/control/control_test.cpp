@@ -42,7 +42,7 @@ TEST_CASE("read clock: the 6 bytes pass through; missing bytes read as zero") {
     };
     NoStrayPorts ports;
     for (const auto& c : cases) {
-        CAPTURE(c.what);
+        INFO(c.what);
         std::array<std::uint8_t, 6> clock;
         clock.fill(0xAA);
         const Outcome outcome = RunAgainstTerminal(
@@ -75,7 +75,7 @@ TEST_CASE("set clock: echo, clock bytes, ACK; each failing step stops the exchan
     };
     NoStrayPorts ports;
     for (const auto& c : cases) {
-        CAPTURE(c.what);
+        INFO(c.what);
         const Outcome outcome = RunAgainstTerminal(
             OnSerial(c.terminal), [&] { return tlSetDateTime(kTerminalPort, kClock.data()); });
         CHECK(outcome.result == c.expected);

@@ -71,7 +71,7 @@ TEST_CASE("upload data: the range's records, one after the other, in the PC file
     REQUIRE(folder.Ready());
     const std::string pcPath = folder.Path("records.dat");
     for (const auto& c : kRanges) {
-        CAPTURE(c.what);
+        INFO(c.what);
         REQUIRE(WriteWholeFile(pcPath, Raw("old content that must go")));
         const Bytes records = Pattern(c.count * 12, 4);
         const Outcome outcome = RunAgainstTerminal(OnSerial(Serving(c.range, 12, records, c.count)), [&] {
@@ -91,7 +91,7 @@ TEST_CASE("download data: records from the PC file, each acknowledged, then the 
     REQUIRE(folder.Ready());
     const std::string pcPath = folder.Path("records.dat");
     for (const auto& c : kRanges) {
-        CAPTURE(c.what);
+        INFO(c.what);
         const Bytes records = Pattern(c.count * 9, 6);
         // Bytes beyond the range's records stay in the file.
         REQUIRE(WriteWholeFile(pcPath, Join({records, Raw("tail")})));
@@ -143,7 +143,7 @@ TEST_CASE("the PC file is touched only after the terminal accepted the range") {
     const std::string existing = folder.Path("existing.dat");
     const std::string fresh = folder.Path("fresh.dat");
     for (const auto& c : cases) {
-        CAPTURE(c.what);
+        INFO(c.what);
         REQUIRE(WriteWholeFile(existing, Raw("keep me")));
         for (const std::string& path : {existing, fresh}) {
             const Outcome outcome = RunAgainstTerminal(
@@ -172,7 +172,7 @@ TEST_CASE("a PC file that cannot be opened: -104 after the range, and no end mar
         {"download with no path", kDownload, ""},
     };
     for (const auto& c : cases) {
-        CAPTURE(c.what);
+        INFO(c.what);
         const Script terminal{Expect({c.letter}), Send(Head(c.letter, 4)), Expect(Range(1, 1)), Send({kAckByte}),
                               Silence(300)};
         const Outcome outcome = RunAgainstTerminal(OnSerial(terminal), [&] {

@@ -53,8 +53,8 @@ TEST_CASE("read an item: letter and low byte of the item out, L bytes and a NUL 
     NoStrayPorts ports;
     for (const auto& reader : kReaders) {
         for (const auto& c : cases) {
-            CAPTURE(reader.name);
-            CAPTURE(c.what);
+            INFO(reader.name);
+            INFO(c.what);
             const auto length = static_cast<std::uint8_t>(c.content.size());
             const Script terminal{Expect({reader.letter, c.itemByte}), Send({reader.letter, kAckByte, length}),
                                   Expect({kAckByte}), Send(c.content)};
@@ -84,8 +84,8 @@ TEST_CASE("a bad reply head ends the read before the go-ahead byte") {
             {"another letter", {'Z', kAckByte, 4}, ProtocolError},
         };
         for (const auto& c : cases) {
-            CAPTURE(reader.name);
-            CAPTURE(c.what);
+            INFO(reader.name);
+            INFO(c.what);
             ItemBuffer buffer;
             buffer.fill('\xAA');
             const Outcome outcome =
@@ -127,7 +127,7 @@ TEST_CASE("system item 6 waits 300 ms for its reply, every other item 3000 ms") 
     };
     NoStrayPorts ports;
     for (const auto& c : cases) {
-        CAPTURE(c.what);
+        INFO(c.what);
         ItemBuffer buffer{};
         const Outcome outcome = RunAgainstTerminal(
             OnSerial({Expect({c.letter, static_cast<std::uint8_t>(c.item)}), Silence(static_cast<int>(c.belowMs))}),
@@ -156,8 +156,8 @@ TEST_CASE("write an item: exactly the L bytes the terminal asks for, then its AC
             {"final byte missing", 3, Script{Expect(Raw("012")), Silence(3500)}, Timeout, Raw("012")},
         };
         for (const auto& c : cases) {
-            CAPTURE(writer.name);
-            CAPTURE(c.what);
+            INFO(writer.name);
+            INFO(c.what);
             const Script terminal{Expect({writer.letter, 1}), Send({writer.letter, kAckByte, c.length}), c.tail};
             const Outcome outcome = RunAgainstTerminal(OnSerial(terminal), [&] {
                 return writer.call(kTerminalPort, 1, reinterpret_cast<const char*>(data.data()));
@@ -172,7 +172,7 @@ TEST_CASE("write an item: exactly the L bytes the terminal asks for, then its AC
 TEST_CASE("a write whose reply head is wrong sends no data") {
     NoStrayPorts ports;
     for (const auto& writer : kWriters) {
-        CAPTURE(writer.name);
+        INFO(writer.name);
         const Outcome outcome = RunAgainstTerminal(
             OnSerial({Expect({writer.letter, 7}), Send({writer.letter, 0x00, 4}), Silence(300)}),
             [&] { return writer.call(kTerminalPort, 7, "abcd"); });
@@ -191,3 +191,22 @@ TEST_CASE("item calls refuse absent buffers and report a port that does not open
     CHECK(tlSetMachInfo(kTerminalPort, 1, nullptr) == InvalidParameter);
     CHECK(tlSetMachSysInfo(kTerminalPort, 1, nullptr) == InvalidParameter);
 }
+
+#if !defined(_WIN32)
+TEST_CASE("items over USB: an empty item asks the transport for nothing and succeeds") {
+    ScopedEnvironment usbRoot{"TERMLINK_USB_DIR", MakeTemporaryFolder("termlink-items-usb")};
+    {
+        ScriptedPeer peer = ScriptedPeer::Usb("term");
+        REQUIRE_MESSAGE(peer.Ready(), peer.SetupError());
+        ItemBuffer buffer;
+        buffer.fill('\xAA');
+        peer.Run({Expect({'0', 3}), Send({'0', kAckByte, 0}), Expect({kAckByte}), Silence(200)});
+        CHECK(tlGetMachSysInfoMul(TL_USB_PORT, 3, buffer.data(), 0) == Ok);
+        const PeerReport report = peer.Finish();
+        CHECK_MESSAGE(report.ok, report.mismatch);
+        CHECK(buffer[0] == '\0');
+        CHECK(buffer[1] == '\xAA');
+    }
+    RemoveEmptyFolder(GetEnvironment("TERMLINK_USB_DIR").value_or(""));
+}
+#endif

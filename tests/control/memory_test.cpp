@@ -63,7 +63,7 @@ TEST_CASE("upload: the granted length in blocks, straight into the caller's buff
     };
     NoStrayPorts ports;
     for (const auto& c : cases) {
-        CAPTURE(c.what);
+        INFO(c.what);
         const Bytes memory = Pattern(c.granted, 7);
         std::vector<std::uint8_t> buffer(static_cast<std::size_t>(c.asked), kFill);
         std::int32_t length = c.asked;
@@ -111,7 +111,7 @@ TEST_CASE("upload refuses hostile replies before any block moves") {
     };
     NoStrayPorts ports;
     for (const auto& c : cases) {
-        CAPTURE(c.what);
+        INFO(c.what);
         std::vector<std::uint8_t> buffer(300, kFill);
         std::int32_t length = 300;
         const Outcome outcome = RunAgainstTerminal(
@@ -163,7 +163,7 @@ TEST_CASE("download: the address rounded to a block, then the caller's bytes in 
     };
     NoStrayPorts ports;
     for (const auto& c : cases) {
-        CAPTURE(c.what);
+        INFO(c.what);
         const Bytes data = Pattern(c.length, 11);
         const Script terminal(
             DownloadTaking(Request(0x7F, c.announced, static_cast<std::uint32_t>(c.length)), c.blockSize, data));
@@ -205,7 +205,7 @@ TEST_CASE("download failures: each ends the call where it happens") {
     };
     NoStrayPorts ports;
     for (const auto& c : cases) {
-        CAPTURE(c.what);
+        INFO(c.what);
         const Outcome outcome = RunAgainstTerminal(
             OnSerial(c.terminal), [&] { return tlDownloadMemory(kTerminalPort, 2, 0x400, 300, data.data()); });
         CHECK(outcome.result == c.expected);

@@ -101,7 +101,7 @@ TEST_CASE("an unusable setting is turned off by the next transfer, until tlSetPr
     LinkContext* context = CurrentLinkContext();
     REQUIRE(context != nullptr);
     for (const auto& c : cases) {
-        CAPTURE(c.what);
+        INFO(c.what);
         ScriptedPeer peer = ScriptedPeer::Serial(kTerminalPort);
         REQUIRE_MESSAGE(peer.Ready(), peer.SetupError());
         tlSetProgress(c.mode, c.target);

@@ -38,12 +38,11 @@ inline void RunSession(std::int32_t port, std::int32_t selector, const std::stri
     ProgressRecorder recorder;
     if (mul) tlSetProgress(TL_PROGRESS_CALLBACK, ProgressRecorder::TargetWithSelector());
 
-    // Clock and start program.
+    // Clock.
     CHECK((mul ? tlSetDateTimeMul(port, Plan::kClock, selector) : tlSetDateTime(port, Plan::kClock)) == Ok);
     std::uint8_t clock[6] = {};
     CHECK((mul ? tlGetDateTimeMul(port, clock, selector) : tlGetDateTime(port, clock)) == Ok);
     CHECK(std::memcmp(clock, Plan::kClock, 6) == 0);
-    CHECK((mul ? tlGoRunMul(port, selector) : tlGoRun(port)) == Ok);
 
     // Items: the defaults, then a write that the terminal cuts to the item's length.
     char text[256] = {};
@@ -88,6 +87,10 @@ inline void RunSession(std::int32_t port, std::int32_t selector, const std::stri
     CHECK(tlUploadData(port, Plan::kFirstRecord, Plan::kLastRecord, out.c_str()) == Ok);
     CHECK(ReadWholeFile(out) == records);
     CHECK(ProgressRecorder::Values() == std::vector<int>{0, 33, 66, 100, 0, 33, 66, 100});
+
+    // Start program last: the call returns once 'B' is written, before the terminal reads it,
+    // and a next serial open empties the line's queues.
+    CHECK((mul ? tlGoRunMul(port, selector) : tlGoRun(port)) == Ok);
 }
 
 }  // namespace termlink::testing

@@ -2,6 +2,7 @@
 // library: serial on a pty, USB by device selector.
 #include <doctest.h>
 
+#include <chrono>
 #include <thread>
 
 #include "simulator.h"
@@ -16,6 +17,10 @@ using Plan = SessionPlan;
 
 // What a session leaves on the terminal it addressed (and on the one that took the records).
 void CheckTerminalAfterSession(termsim::TerminalModel& addressed, termsim::TerminalModel& records) {
+    // The start program byte is taken after the call has returned.
+    for (int i = 0; i < 200 && addressed.ProgramStarts() == 0; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
     CHECK(addressed.Now() == termsim::DateTime{25, 2, 28, 23, 59, 30});
     CHECK(addressed.ProgramStarts() == 1);
     CHECK(addressed.Item(termsim::ItemSet::Machine, 1) == Raw("abcdefgh"));
@@ -37,10 +42,6 @@ TEST_CASE("every export over a serial link to the simulator") {
     auto simulator = termsim::Simulator::Serial(kTerminalPort);
     REQUIRE_MESSAGE(simulator->Ready(), simulator->Error());
     RunSession(kTerminalPort, 0, folder.Root());
-    // The start program byte is taken after the call has returned.
-    for (int i = 0; i < 100 && simulator->Terminal().Model().ProgramStarts() == 0; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
     CheckTerminalAfterSession(simulator->Terminal().Model(), simulator->Terminal().Model());
 }
 
@@ -56,9 +57,6 @@ TEST_CASE("every export over USB, the Mul forms reaching the terminal of their s
             if (!simulator->Ready()) return;
             const std::int32_t selector = tlHashDeviceName(simulator->Terminal(1).DevicePath().c_str());
             RunSession(TL_USB_PORT, selector, folder.Root());
-            for (int i = 0; i < 100 && simulator->Terminal(1).Model().ProgramStarts() == 0; ++i) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            }
             // The selected terminal took every command but the data records, which have no
             // selector and go to the first terminal.
             CheckTerminalAfterSession(simulator->Terminal(1).Model(), simulator->Terminal(0).Model());

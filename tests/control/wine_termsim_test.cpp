@@ -13,6 +13,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <chrono>
+#include <thread>
 
 #include "peer_channel.h"
 #include "posix_fd.h"
@@ -130,6 +132,10 @@ TEST_CASE("the Windows build under wine runs every export against the simulator 
     termsim::TerminalModel& model = terminal->Model();
     using Plan = SessionPlan;
     CHECK(model.Now() == termsim::DateTime{25, 2, 28, 23, 59, 30});
+    // The start program byte is taken after the client has written it.
+    for (int i = 0; i < 200 && model.ProgramStarts() == 0; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
     CHECK(model.ProgramStarts() == 1);
     CHECK(model.Item(termsim::ItemSet::Machine, 1) == Raw("abcdefgh"));
     CHECK(model.Item(termsim::ItemSet::System, 2) == Raw("TERMOS 9.9"));
