@@ -158,6 +158,26 @@ TEST_CASE("serial receive: silence, part of the bytes, all of them") {
     CHECK_MESSAGE(peer.Finish().ok, "receive script");
 }
 
+#if !defined(_WIN32)
+TEST_CASE("a receive on a line that hangs up ends with Timeout and the bytes that came") {
+    NoStrayPorts ports;
+    ScriptedPeer peer = ScriptedPeer::Serial(2);
+    REQUIRE(peer.Ready());
+    OwnContext own;
+    peer.Run({Handshake(), Delay(200), Send({0x31}), Delay(200), Close()});
+    REQUIRE(OpenLink(own.context, 2, 0) == Ok);
+    std::uint8_t buffer[4];
+    std::uint32_t count = 0;
+    const auto start = Now();
+    CHECK(own.context.ReceiveBytes(own.context, buffer, 4, &count) == Timeout);
+    CHECK(Now() - start < 2500);  // ends at the hang-up, not after the link's 3000 ms
+    CHECK(count == 1);
+    CHECK(buffer[0] == 0x31);
+    CloseLink(own.context);
+    peer.Finish();
+}
+#endif
+
 TEST_CASE("tlCheckPort tries COM1 to COM4 in order and closes what it found") {
     NoStrayPorts ports;
     SUBCASE("no terminal anywhere") { CHECK(tlCheckPort() == NoDevice); }
