@@ -136,9 +136,10 @@ Handle OpenSerialPort(std::int32_t port) {
         close(fd);
         return kNoHandle;
     }
-    // A fresh open starts with empty queues, as a Windows COM driver does: a late answer to an
-    // earlier link must not be taken for this link's handshake.
-    (void)tcflush(fd, TCIOFLUSH);
+    // A fresh open starts with an empty input queue, as a Windows COM driver does: a late answer
+    // to an earlier link must not be taken for this link's handshake. Output still on its way
+    // (the last command of the previous link) is left alone.
+    (void)tcflush(fd, TCIFLUSH);
     return FromFd(fd);
 }
 
