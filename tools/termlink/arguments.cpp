@@ -66,6 +66,35 @@ std::optional<std::int32_t> ParseSelectorNumber(std::string_view text) {
     return static_cast<std::int32_t>(negative ? -*magnitude : *magnitude);
 }
 
+std::optional<std::uint32_t> ParseNumber32(std::string_view text) {
+    if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+        text.remove_prefix(2);
+        if (text.empty() || text.size() > 8) {
+            return std::nullopt;
+        }
+        std::uint32_t value = 0;
+        for (char c : text) {
+            int digit = std::isdigit(static_cast<unsigned char>(c)) ? c - '0'
+                        : (c >= 'a' && c <= 'f')                     ? c - 'a' + 10
+                        : (c >= 'A' && c <= 'F')                     ? c - 'A' + 10
+                                                                     : -1;
+            if (digit < 0) {
+                return std::nullopt;
+            }
+            value = value * 16 + static_cast<std::uint32_t>(digit);
+        }
+        return value;
+    }
+    while (text.size() > 1 && text.front() == '0') {
+        text.remove_prefix(1);
+    }
+    std::optional<std::int64_t> value = ParseUnsigned(text, 0xFFFFFFFFll);
+    if (!value) {
+        return std::nullopt;
+    }
+    return static_cast<std::uint32_t>(*value);
+}
+
 std::optional<std::int32_t> ParseDelimiter(std::string_view text) {
     std::string lower = Lower(text);
     if (lower == "\\t" || lower == "tab") {

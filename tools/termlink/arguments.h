@@ -15,6 +15,9 @@ std::optional<std::int32_t> ParsePort(std::string_view text);
 // A whole signed 32-bit decimal number, as `termlink devices` shows selectors.
 std::optional<std::int32_t> ParseSelectorNumber(std::string_view text);
 
+// An unsigned 32-bit number: decimal (leading zeros are still decimal) or 0x hexadecimal.
+std::optional<std::uint32_t> ParseNumber32(std::string_view text);
+
 // One ASCII character, or "\t" / "tab" for a tab, or "\0" for the zero byte.
 std::optional<std::int32_t> ParseDelimiter(std::string_view text);
 

@@ -38,7 +38,7 @@ Outcome RunSetClock(const Session& session, const std::vector<std::string>& word
     } else if (std::optional<TerminalDateTime> parsed = ParseDateTime(text)) {
         dateTime = *parsed;
     } else {
-        Outcome outcome = Failure(action, "'" + text + "' is not a date and time of 2000 to 2099");
+        Outcome outcome = Failure(action, "'" + text + "' is not a valid date and time (years 2000 to 2099)");
         outcome.hint = "Write it as YYYY-MM-DD HH:MM:SS, for example 2024-05-01 08:30:00, or say now.";
         return outcome;
     }

@@ -25,7 +25,7 @@ bool IsDirectory(const std::string& path);
 std::optional<std::uint64_t> FileSize(const std::string& path);
 
 // Moves `from` over `to`, replacing a file of that name. Empty on success, else the reason.
-std::string ReplaceFile(const std::string& from, const std::string& to);
+std::string MoveFileOver(const std::string& from, const std::string& to);
 
 // Removes a file; a missing file is not an error.
 void RemoveFile(const std::string& path);

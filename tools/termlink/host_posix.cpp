@@ -23,7 +23,7 @@ std::optional<std::uint64_t> FileSize(const std::string& path) {
     return static_cast<std::uint64_t>(info.st_size);
 }
 
-std::string ReplaceFile(const std::string& from, const std::string& to) {
+std::string MoveFileOver(const std::string& from, const std::string& to) {
     if (std::rename(from.c_str(), to.c_str()) != 0) {
         return std::strerror(errno);
     }

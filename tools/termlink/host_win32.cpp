@@ -26,7 +26,7 @@ std::optional<std::uint64_t> FileSize(const std::string& path) {
     return (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
 }
 
-std::string ReplaceFile(const std::string& from, const std::string& to) {
+std::string MoveFileOver(const std::string& from, const std::string& to) {
     // rename() of the C runtime refuses an existing target on Windows.
     if (!MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING)) {
         return "system error " + std::to_string(GetLastError());

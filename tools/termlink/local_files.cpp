@@ -34,7 +34,7 @@ ReplacementFile::~ReplacementFile() {
 }
 
 bool ReplacementFile::Commit(std::string& reason) {
-    std::string failure = ReplaceFile(temporary_, target_);
+    std::string failure = MoveFileOver(temporary_, target_);
     if (!failure.empty()) {
         reason = "cannot write " + target_ + ": " + failure;
         return false;

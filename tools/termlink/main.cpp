@@ -16,6 +16,12 @@ int main(int argc, char** argv) {
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& error) {
+        // A word that names no command is left over; say so rather than "a command is required".
+        if (app.get_subcommands().empty() && !app.remaining().empty() && app.remaining().front().front() != '-') {
+            std::fprintf(stderr, "termlink: unknown command '%s'; `termlink --help` lists the commands\n",
+                         app.remaining().front().c_str());
+            return kExitUsage;
+        }
         // --help ends here with 0; a command line that cannot be understood with kExitUsage.
         return app.exit(error) == 0 ? 0 : kExitUsage;
     } catch (const std::exception& error) {

@@ -4,6 +4,7 @@
 #include <new>
 #include <vector>
 
+#include "arguments.h"
 #include "commands.h"
 #include "host.h"
 #include "local_files.h"
@@ -23,27 +24,39 @@ std::string Hex(std::uint32_t value) {
 
 struct MemoryRequest {
     int area = 0;
-    std::uint32_t address = 0;
-    std::uint32_t length = 0;
+    std::string addressText;  // checked by NumberValidator
+    std::string lengthText;
     std::string file;
+    std::uint32_t Address() const { return ParseNumber32(addressText).value_or(0); }
+    std::uint32_t Length() const { return ParseNumber32(lengthText).value_or(0); }
 };
+
+CLI::Validator NumberValidator() {
+    return CLI::Validator(
+        [](std::string& text) {
+            return ParseNumber32(text) ? std::string() : "a number of 0 to 4294967295, decimal or 0x hexadecimal";
+        },
+        "", "number");
+}
 
 Outcome RunMemoryRead(const Session& session, const MemoryRequest& request) {
     std::string action = "mem read";
-    if (request.length > kMaxMemoryBytes) {
+    std::uint32_t address = request.Address();
+    std::uint32_t asked = request.Length();
+    if (asked > kMaxMemoryBytes) {
         return Failure(action, "LENGTH is limited to " + std::to_string(kMaxMemoryBytes) + " bytes");
     }
     Target target;
     if (Outcome resolved = ResolveTarget(session.link, action, target); !resolved.ok) {
         return resolved;
     }
-    std::vector<std::uint8_t> buffer(request.length);
-    std::int32_t length = static_cast<std::int32_t>(request.length);
+    std::vector<std::uint8_t> buffer(asked);
+    std::int32_t length = static_cast<std::int32_t>(asked);
     ResultCode code = TL_OK;
     {
         ProgressBar bar("mem read", stderr);
         ProgressRouting routing(bar, target.port, target.deviceSelector);
-        code = tlUploadMemoryMul(target.port, request.area, request.address, &length, buffer.data(),
+        code = tlUploadMemoryMul(target.port, request.area, address, &length, buffer.data(),
                                  target.deviceSelector);
     }
     if (code != TL_OK) {
@@ -57,10 +70,10 @@ Outcome RunMemoryRead(const Session& session, const MemoryRequest& request) {
         return Failure(action, TL_FILE_OPEN_ERROR, "cannot write " + request.file + ": " + reason);
     }
     std::printf("read %u bytes of area %d at %s into %s", static_cast<unsigned>(granted), request.area,
-                Hex(request.address).c_str(), request.file.c_str());
-    if (granted < request.length) {
+                Hex(address).c_str(), request.file.c_str());
+    if (granted < asked) {
         std::printf(" (the terminal granted %u of %u bytes)", static_cast<unsigned>(granted),
-                    static_cast<unsigned>(request.length));
+                    static_cast<unsigned>(asked));
     }
     std::printf("\n");
     return Success();
@@ -80,7 +93,7 @@ Outcome RunMemoryWrite(const Session& session, const MemoryRequest& request) {
     {
         ProgressBar bar("mem write", stderr);
         ProgressRouting routing(bar, target.port, target.deviceSelector);
-        code = tlDownloadMemoryMul(target.port, request.area, request.address,
+        code = tlDownloadMemoryMul(target.port, request.area, request.Address(),
                                    static_cast<std::int32_t>(content.bytes.size()), content.bytes.data(),
                                    target.deviceSelector);
     }
@@ -88,7 +101,7 @@ Outcome RunMemoryWrite(const Session& session, const MemoryRequest& request) {
         return Failure(action, code);
     }
     std::printf("wrote %u bytes of %s to area %d at %s\n", static_cast<unsigned>(content.bytes.size()),
-                request.file.c_str(), request.area, Hex(request.address).c_str());
+                request.file.c_str(), request.area, Hex(request.Address()).c_str());
     return Success();
 }
 
@@ -154,8 +167,14 @@ void AddMemoryCommands(CLI::App& app, Session& session) {
     auto readRequest = std::make_shared<MemoryRequest>();
     CLI::App* read = memory->add_subcommand("read", "Copy LENGTH bytes of terminal memory into a PC file.");
     read->add_option("AREA", readRequest->area, "The memory area code, 0 to 255.")->required()->check(CLI::Range(0, 255));
-    read->add_option("ADDRESS", readRequest->address, "Start address, decimal or 0x hexadecimal.")->required();
-    read->add_option("LENGTH", readRequest->length, "Number of bytes (the terminal may grant fewer).")->required();
+    read->add_option("ADDRESS", readRequest->addressText, "Start address, decimal or 0x hexadecimal.")
+        ->required()
+        ->check(NumberValidator())
+        ->type_name("NUMBER");
+    read->add_option("LENGTH", readRequest->lengthText, "Number of bytes (the terminal may grant fewer).")
+        ->required()
+        ->check(NumberValidator())
+        ->type_name("NUMBER");
     read->add_option("FILE", readRequest->file, "The PC file to write.")->required();
     read->callback([&session, readRequest] { session.outcome = RunMemoryRead(session, *readRequest); });
 
@@ -164,7 +183,10 @@ void AddMemoryCommands(CLI::App& app, Session& session) {
         "write", "Copy a PC file into terminal memory. The terminal places it at ADDRESS rounded down to its "
                  "block size.");
     write->add_option("AREA", writeRequest->area, "The memory area code, 0 to 255.")->required()->check(CLI::Range(0, 255));
-    write->add_option("ADDRESS", writeRequest->address, "Start address, decimal or 0x hexadecimal.")->required();
+    write->add_option("ADDRESS", writeRequest->addressText, "Start address, decimal or 0x hexadecimal.")
+        ->required()
+        ->check(NumberValidator())
+        ->type_name("NUMBER");
     write->add_option("FILE", writeRequest->file, "The PC file whose bytes are written.")->required();
     write->callback([&session, writeRequest] { session.outcome = RunMemoryWrite(session, *writeRequest); });
 }
