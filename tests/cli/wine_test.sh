@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The Windows termlink.exe under wine64: ls, put and get against termsim, which runs natively
-# on a pty that the wine prefix's COM5 names.
+# on a pty that the wine prefix's COM21 names.
 # Usage: wine_test.sh TERMLINK.EXE TERMSIM
 # Exits 77 (skipped) when the native termsim has not been built.
 here=$(cd "$(dirname "$0")" && pwd)
@@ -12,6 +12,8 @@ exe=$(realpath "$1")
 . "$here/cli_test_lib.sh"
 . "$here/../wine/wine-env.sh"
 termlink_wine_setup "$(dirname "$exe")" || exit 1
+# The helper scripts find the prefix from here on, whatever the current folder.
+export TERMLINK_WINEPREFIX="$WINEPREFIX"
 "$here/../wine/prefix-up.sh" "$WINEPREFIX" || exit 1
 
 # The tool runs under the loader; its output goes to files (wine's helpers must hold no pipe).
@@ -20,37 +22,29 @@ run_cli() {
     status=$?
 }
 
-# COM5 of the prefix is left free for tests like this one: point it at termsim's pty while the
-# test runs, and back at its own pty pair afterwards.
-port_link="$WINEPREFIX/dosdevices/com5"
-old_target=$(readlink "$port_link" || true)
-restore_port() {
-    if [ -n "$old_target" ]; then
-        ln -sfn "$old_target" "$port_link"
-    fi
-}
-trap 'restore_port; cleanup' EXIT
-
+# COM21 is one of the prefix's ports for native peers: it names termsim's pty while the test
+# runs (link-port.sh), and nothing afterwards.
+trap '"$here/../wine/link-port.sh" 21 2>/dev/null; cleanup' EXIT
 mkdir -p store
-start_serial_terminal 5 --store "$WORK/store"
-ln -sfn "$(head -n 1 "$WORK/ready-com5")" "$port_link"
+start_serial_terminal 21 --store "$WORK/store"
+"$here/../wine/link-port.sh" 21 "$(head -n 1 "$WORK/ready-com21")" || exit 1
 
 printf 'meter 1\0\1\2\3\r\nmeter 2\377\n' >meters.bin
 head -c 5000 /dev/urandom >block.bin
 echo keep >kept.txt
 echo old >over.bin
 
-check "ls under wine on an empty terminal" 0 '^No files\.' '' -- -p 5 ls
-check "put under wine" 0 '^sent meters\.bin to the terminal as meters\.bin \(22 bytes\)' '' -- -p 5 put meters.bin
+check "ls under wine on an empty terminal" 0 '^No files\.' '' -- -p 21 ls
+check "put under wine" 0 '^sent meters\.bin to the terminal as meters\.bin \(22 bytes\)' '' -- -p 21 put meters.bin
 expect "the terminal holds the same bytes" cmp -s meters.bin store/meters.bin
-check "put of several blocks under wine" 0 'as block\.bin \(5000 bytes\)' '' -- -p 5 put block.bin
+check "put of several blocks under wine" 0 'as block\.bin \(5000 bytes\)' '' -- -p 21 put block.bin
 expect "the blocks arrived whole" cmp -s block.bin store/block.bin
-check "ls under wine lists both" 0 '^ +[0-9]+ +5000  2024-06-01 08:00:00  block\.bin' '' -- -p 5 ls
-check "get under wine" 0 '^received block\.bin into back\.bin \(5000 bytes\)' '' -- -p 5 get block.bin back.bin
+check "ls under wine lists both" 0 '^ +[0-9]+ +5000  2024-06-01 08:00:00  block\.bin' '' -- -p 21 ls
+check "get under wine" 0 '^received block\.bin into back\.bin \(5000 bytes\)' '' -- -p 21 get block.bin back.bin
 expect "the copy equals the original" cmp -s block.bin back.bin
-check "get under wine replaces an existing file" 0 'into over\.bin' '' -- -p 5 get meters.bin over.bin
+check "get under wine replaces an existing file" 0 'into over\.bin' '' -- -p 21 get meters.bin over.bin
 expect "the replaced file holds the new bytes" cmp -s meters.bin over.bin
-check "a failed get under wine" 1 '' '\(error -103\)' -- -p 5 get nothing.txt kept.txt
+check "a failed get under wine" 1 '' '\(error -103\)' -- -p 21 get nothing.txt kept.txt
 expect "it leaves the local file as it was" grep -qx keep kept.txt
 expect "it leaves no partial file" test ! -e kept.txt.termlink-part
 
