@@ -14,7 +14,7 @@ using namespace tabletest;
 namespace {
 
 // The DBF image that tlTxtToDbf writes: dated today, offsets filled in.
-std::string CreatedImage(const std::vector<FieldSpec>& fields,
+std::string CreatedImage(const std::vector<FieldLayout>& fields,
                          const std::vector<std::string>& records) {
     DbfImage image;
     image.fields = fields;
@@ -56,7 +56,7 @@ TEST_CASE("tlTxtToDbf writes the table byte for byte") {
               "Carla-Cornelia,123456,x\r\n"
               ",,\r\n");
     REQUIRE(tlTxtToDbf(text.c_str(), dbf.c_str(), ',') == TL_OK);
-    const std::vector<FieldSpec> fields = {{"NAME", 'C', 10, 0}, {"QTY", 'N', 5, 2}, {"ID", 'I', 4, 0}};
+    const std::vector<FieldLayout> fields = {{"NAME", 'C', 10, 0}, {"QTY", 'N', 5, 2}, {"ID", 'I', 4, 0}};
     CheckSameTable(ReadFile(dbf), CreatedImage(fields, {
                                                            " Anna      1.5  " + IntegerBytes(7),
                                                            " Bernd     12.25" + IntegerBytes(-17),
@@ -146,10 +146,10 @@ TEST_CASE("Text forms that convert: edge cases of sections and lines") {
     struct Case {
         const char* what;
         std::string text;
-        std::vector<FieldSpec> fields;
+        std::vector<FieldLayout> fields;
         std::vector<std::string> records;
     };
-    const std::vector<FieldSpec> two = {{"A", 'C', 2, 0}, {"B", 'C', 2, 0}};
+    const std::vector<FieldLayout> two = {{"A", 'C', 2, 0}, {"B", 'C', 2, 0}};
     const Case cases[] = {
         {"no data lines", "A:C 2\r\nB:C 2\r\n\r\n", two, {}},
         {"spaces end the field list", "A:C 2\nB:C 2\n   \nx,y\n", two, {" x y "}},

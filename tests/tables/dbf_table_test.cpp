@@ -253,7 +253,7 @@ TEST_CASE("The field count follows headerLength, with the extension block for ve
         const std::string path = scratch.Path("v.dbf");
         DbfImage image;
         image.version = version;
-        image.fields = std::vector<FieldSpec>(10, FieldSpec{"F", 'C', 2, 0});
+        image.fields = std::vector<FieldLayout>(10, FieldLayout{"F", 'C', 2, 0});
         image.headerLengthOverride = 360;
         image.records = {" " + std::string(20, 'x')};
         WriteFile(path, image.Bytes());
@@ -287,7 +287,7 @@ TEST_CASE("Files that hold no table this layer can read") {
     image.headerLengthOverride = 295;
     cases.push_back({"headerLength below 296 with version 0x30", image, 0, DbfBadLayout});
     image = valid;
-    image.fields = std::vector<FieldSpec>(257, FieldSpec{"F", 'C', 1, 0});
+    image.fields = std::vector<FieldLayout>(257, FieldLayout{"F", 'C', 1, 0});
     image.records.clear();
     cases.push_back({"257 fields", image, 0, DbfBadLayout});
     image = valid;
@@ -323,7 +323,7 @@ TEST_CASE("Files that hold no table this layer can read") {
 TEST_CASE("A table with up to 256 fields and a 64-byte file open") {
     ScratchFolder scratch;
     DbfImage wide;
-    wide.fields = std::vector<FieldSpec>(256, FieldSpec{"F", 'C', 255, 0});
+    wide.fields = std::vector<FieldLayout>(256, FieldLayout{"F", 'C', 255, 0});
     wide.records = {" " + std::string(256 * 255, 'w')};
     WriteFile(scratch.Path("wide.dbf"), wide.Bytes());
     DbfTable table;

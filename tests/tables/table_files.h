@@ -77,7 +77,7 @@ inline std::uint32_t GetLittle(const std::string& bytes, std::size_t at, int wid
     return value;
 }
 
-struct FieldSpec {
+struct FieldLayout {
     std::string name;
     char type;
     int length;
@@ -89,7 +89,7 @@ struct FieldSpec {
 // damaged files.
 struct DbfImage {
     std::uint8_t version = 3;
-    std::vector<FieldSpec> fields;
+    std::vector<FieldLayout> fields;
     std::vector<std::string> records;  // each with its deletion flag
     std::int64_t recordCountOverride = -1;
     std::int64_t headerLengthOverride = -1;
@@ -103,7 +103,7 @@ struct DbfImage {
     int RecordLength() const {
         if (recordLengthOverride >= 0) return static_cast<int>(recordLengthOverride);
         int length = 1;
-        for (const FieldSpec& f : fields) length += f.length;
+        for (const FieldLayout& f : fields) length += f.length;
         return length;
     }
 
@@ -119,7 +119,7 @@ struct DbfImage {
                   4);
         PutLittle(bytes, 8, static_cast<std::uint32_t>(HeaderLength()), 2);
         PutLittle(bytes, 10, static_cast<std::uint32_t>(RecordLength()), 2);
-        for (const FieldSpec& f : fields) {
+        for (const FieldLayout& f : fields) {
             std::string descriptor(32, '\0');
             descriptor.replace(0, std::min<std::size_t>(f.name.size(), 11), f.name.substr(0, 11));
             descriptor[11] = f.type;
