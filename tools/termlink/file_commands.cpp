@@ -119,6 +119,8 @@ Outcome RunGet(const Session& session, const std::string& remote, const std::str
         Outcome outcome = Failure(action, code);
         if (code == TL_PROTOCOL_ERROR) {
             outcome.hint = "Check the name with `termlink ls`: a terminal refuses a file it does not hold.";
+        } else if (code == TL_FILE_OPEN_ERROR) {
+            outcome.hint = "Check that the folder of " + local + " exists and can be written.";
         }
         return outcome;
     }
