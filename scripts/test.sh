@@ -25,6 +25,9 @@ for preset in arm win win64 native; do
 done
 [ $status = 0 ] || { echo "build failed"; exit 1; }
 
+echo "== fuzz: DBF and text readers under AddressSanitizer, bounded"
+./scripts/fuzz.sh "${TERMLINK_FUZZ_SECONDS:-60}" || status=1
+
 echo "== tests: native"
 ctest --preset native -j "$jobs" || status=1
 echo "== tests: win64 (wine64)"
