@@ -84,13 +84,4 @@ void ProgressClose(LinkContext& context, ProgressWindows* windows) {
     *windows = ProgressWindows{};
 }
 
-void ProgressMeter::Report(std::uint64_t done, std::uint64_t total) {
-    if (total == 0) return;
-    const auto percent = static_cast<std::int32_t>(done * 100 / total);
-    if (percent > greatest_) {
-        greatest_ = percent;
-        ProgressUpdate(context_, windows_, percent);
-    }
-}
-
 }  // namespace termlink

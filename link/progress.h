@@ -22,18 +22,4 @@ void ProgressUpdate(LinkContext& context, const ProgressWindows& windows, std::i
 // Clean-up of a transfer: destroys the progress window of mode 2, if one was made.
 void ProgressClose(LinkContext& context, ProgressWindows* windows);
 
-// Reports strictly rising percentages of one transfer: Report(done, total) passes
-// done * 100 / total to ProgressUpdate only when it exceeds every value reported before.
-class ProgressMeter {
-public:
-    ProgressMeter(LinkContext& context, const ProgressWindows& windows)
-        : context_(context), windows_(windows) {}
-    void Report(std::uint64_t done, std::uint64_t total);
-
-private:
-    LinkContext& context_;
-    const ProgressWindows& windows_;
-    std::int32_t greatest_ = 0;
-};
-
 }  // namespace termlink
