@@ -136,8 +136,9 @@ TL_EXPORT int32_t TL_API SetCBJDateTime(const char *dateText, const char *timeTe
 /* ---- pendlink.dll ------------------------------------------------------------------------ */
 
 /* Opens a link on port (255: USB) and keeps it on the calling thread until closeport(); 1.
- * When it cannot be opened the call is forwarded. Any later call of this family that looks
- * for a terminal releases the kept link first. */
+ * A link kept from an earlier openport() is closed first. When the port cannot be opened the
+ * call is forwarded. Any later legacy call that looks for a terminal closes the kept link
+ * first, so that the terminal on that port is found and served. */
 TL_EXPORT int32_t TL_API openport(int32_t port);
 /* Closes the kept link, then forwards; 0 when the older library cannot be reached. */
 TL_EXPORT int32_t TL_API closeport(void);

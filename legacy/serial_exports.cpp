@@ -60,7 +60,12 @@ extern "C" {
 TL_EXPORT std::int32_t TL_API openport(std::int32_t port) {
     try {
         LinkContext* context = CurrentLinkContext();
-        if (context != nullptr && OpenLink(*context, port, 0) == Ok) return kSerialDone;
+        if (context != nullptr) {
+            // A link still held from an earlier openport goes first: held, its COM port would
+            // refuse this open even when it is the same port.
+            CloseLink(*context);
+            if (OpenLink(*context, port, 0) == Ok) return kSerialDone;
+        }
     } catch (...) {
         // Treated as a port that cannot be opened.
     }
