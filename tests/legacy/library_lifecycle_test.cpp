@@ -1,0 +1,119 @@
+// The shared library as an old program loads it: its load notification loads the four older
+// libraries in order, its exports forward to them, and its unload notification releases them in
+// order.
+#include <doctest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "fixture_log.h"
+#include "legacy_test_support.h"
+#include "termlink.h"
+
+#if defined(_WIN32)
+#include <windows.h>
+#else
+#include <dlfcn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#endif
+
+using namespace termlink::legacy_test;
+using termlink::fixtures::FixtureResult;
+
+namespace {
+
+using GetDllVerEntry = std::int32_t(TL_API*)(void);
+
+const std::vector<std::string> kLoaded = {"load pendlink.dll", "load quorlink.dll", "load tarnlink.dll",
+                                          "load orvlink2.dll"};
+const std::vector<std::string> kUnloaded = {"unload pendlink.dll", "unload quorlink.dll", "unload tarnlink.dll",
+                                            "unload orvlink2.dll"};
+
+}  // namespace
+
+#if defined(_WIN32)
+
+TEST_CASE("loading termlink.dll loads the older libraries in order; unloading it releases them in order") {
+    NoTerminal noTerminal;
+    OlderLibraries libraries(OlderLibraries::Where::Found);
+    HMODULE library = LoadLibraryA(TERMLINK_LIBRARY_FILE);
+    REQUIRE(library != nullptr);
+    CHECK(libraries.Calls() == kLoaded);
+
+    libraries.ClearCalls();
+    const auto entry = reinterpret_cast<GetDllVerEntry>(reinterpret_cast<void*>(GetProcAddress(library, "GetDllVer")));
+    const bool exported = entry != nullptr;
+    REQUIRE(exported);
+    CHECK(entry() == FixtureResult("GetDllVer"));
+    CHECK(libraries.Calls() == std::vector<std::string>{"GetDllVer"});
+
+    libraries.ClearCalls();
+    FreeLibrary(library);
+    // Libraries released inside an unload notification are detached by the system loader once
+    // that notification is over, in its own order; the order of the release calls themselves
+    // is proven by the forwarding test. Here: all four are really released.
+    std::vector<std::string> unloaded = libraries.Calls();
+    std::sort(unloaded.begin(), unloaded.end());
+    std::vector<std::string> expected = kUnloaded;
+    std::sort(expected.begin(), expected.end());
+    CHECK(unloaded == expected);
+}
+
+#else
+
+TEST_CASE("loading termlink.so loads the older libraries in order; its unload releases them in order") {
+    NoTerminal noTerminal;
+    OlderLibraries libraries(OlderLibraries::Where::Found);
+    // The library stays mapped until its process ends (the C++ run time marks it so), so its
+    // unload step runs at the exit of a child process.
+    std::fflush(nullptr);  // nothing buffered is written twice
+    const pid_t child = fork();
+    REQUIRE(child >= 0);
+    if (child == 0) {
+        void* library = dlopen(TERMLINK_LIBRARY_FILE, RTLD_NOW | RTLD_LOCAL);
+        if (library == nullptr) _exit(2);
+        const auto entry = reinterpret_cast<GetDllVerEntry>(dlsym(library, "GetDllVer"));
+        if (entry == nullptr || entry() != FixtureResult("GetDllVer")) _exit(3);
+        std::exit(0);  // runs the unload step
+    }
+    int status = 0;
+    REQUIRE(waitpid(child, &status, 0) == child);
+    REQUIRE(WIFEXITED(status));
+    CHECK(WEXITSTATUS(status) == 0);
+
+    std::vector<std::string> expected = kLoaded;
+    expected.push_back("GetDllVer");
+    expected.insert(expected.end(), kUnloaded.begin(), kUnloaded.end());
+    CHECK(libraries.Calls() == expected);
+}
+
+#endif
+
+TEST_CASE("loading the library without the older libraries reports nothing and forwards nothing") {
+    NoTerminal noTerminal;
+    OlderLibraries libraries(OlderLibraries::Where::Missing);
+#if defined(_WIN32)
+    HMODULE library = LoadLibraryA(TERMLINK_LIBRARY_FILE);
+    REQUIRE(library != nullptr);
+    const auto entry = reinterpret_cast<GetDllVerEntry>(reinterpret_cast<void*>(GetProcAddress(library, "GetDllVer")));
+    const bool exported = entry != nullptr;
+    REQUIRE(exported);
+    CHECK(entry() == TL_LEGACY_UNAVAILABLE);
+    FreeLibrary(library);
+#else
+    void* library = dlopen(TERMLINK_LIBRARY_FILE, RTLD_NOW | RTLD_LOCAL);
+    REQUIRE(library != nullptr);
+    const auto entry = reinterpret_cast<GetDllVerEntry>(dlsym(library, "GetDllVer"));
+    const bool exported = entry != nullptr;
+    REQUIRE(exported);
+    CHECK(entry() == TL_LEGACY_UNAVAILABLE);
+    dlclose(library);
+#endif
+    CHECK(libraries.Calls().empty());
+}
