@@ -3,6 +3,8 @@
 // 16-bit results.
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 #include <initializer_list>
 
 #include "legacy/dispatch.h"
@@ -65,7 +67,10 @@ std::int32_t ReceiveEach(std::int32_t portArgument, std::initializer_list<const 
 
 // The terminal number and its zero byte into a fresh PC file.
 std::int32_t ServeTerminalNumberFile(std::int32_t port, const char* path) {
-    if (path != nullptr) (void)std::remove(path);  // a missing file is no error
+    // A missing file is no error; a folder of that name is left alone (remove() would take an
+    // empty one away on POSIX).
+    std::error_code ignored;
+    if (path != nullptr && !std::filesystem::is_directory(path, ignored)) (void)std::remove(path);
     char text[256] = {};
     if (tlGetMachSysInfo(port, kTerminalNumberItem, text) != Ok) return kFailed;
     if (path == nullptr) return kDone;

@@ -119,6 +119,13 @@ TEST_CASE("Rece_no writes the terminal number and a zero byte; the old file goes
     CHECK(Serve(refusing, [&] { return Rece_no(path.c_str(), 0, 0, 0); }).first == 12);
     CHECK_FALSE(FileExists(path));
 
+    // A folder of that name stays, and the number cannot be written into it: still 0.
+    const std::string folder = JoinPath(libraries.CurrentFolder(), "number-folder");
+    std::filesystem::create_directory(folder);
+    CHECK(Serve(Script{Probe(), Operation(ItemRead('0', 6, Raw("1")))},
+                [&] { return Rece_no(folder.c_str(), 0, 0, 0); }).first == 0);
+    CHECK(std::filesystem::is_directory(folder));
+
     // No path: the number is read and nothing is written.
     CHECK(Serve(Script{Probe(), Operation(ItemRead('0', 6, Raw("1")))}, [] { return Rece_no(nullptr, 0, 0, 0); }).first == 0);
 }
