@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "platform/library_loader.h"
+#include "termlink.h"
 
 namespace termlink::legacy {
 namespace {
@@ -14,6 +15,13 @@ std::atomic<platform::Handle> gHandles[std::size(kOlderLibraries)];
 
 std::atomic<platform::Handle>& HandleOf(OlderLibrary library) {
     return gHandles[static_cast<std::size_t>(library)];
+}
+
+// This library installed under an older library's file name finds itself by that name; its
+// entries would then forward to themselves without end.
+bool IsThisLibrary(platform::Handle library) {
+    return platform::FindSharedLibraryEntry(library, "tlCheckPort") ==
+           reinterpret_cast<void*>(&tlCheckPort);
 }
 
 }  // namespace
@@ -35,6 +43,10 @@ platform::Handle LoadOlderLibrary(OlderLibrary library) {
 
     const platform::Handle loaded = platform::LoadSharedLibrary(OlderLibraryFileName(library));
     if (loaded == platform::kNoHandle) return platform::kNoHandle;
+    if (IsThisLibrary(loaded)) {
+        platform::FreeSharedLibrary(loaded);
+        return platform::kNoHandle;
+    }
     platform::Handle expected = platform::kNoHandle;
     if (!slot.compare_exchange_strong(expected, loaded, std::memory_order_acq_rel)) {
         // Another thread stored the library first: keep one reference only.

@@ -18,7 +18,8 @@ constexpr OlderLibrary kOlderLibraries[] = {OlderLibrary::Pendlink, OlderLibrary
 const char* OlderLibraryFileName(OlderLibrary library);
 
 // The library's handle, loading it by file name when the process has none yet; kNoHandle when
-// it cannot be loaded. Any thread; two threads loading at once end up with one handle.
+// it cannot be loaded, or when the file found is this library itself (installed under the
+// older name). Any thread; two threads loading at once end up with one handle.
 platform::Handle LoadOlderLibrary(OlderLibrary library);
 
 // The entry point named entryName of the library (loaded on demand); nullptr when the library

@@ -5,12 +5,15 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <filesystem>
+#include <system_error>
 #include <string>
 #include <vector>
 
 #include "fixture_log.h"
 #include "legacy_test_support.h"
 #include "termlink.h"
+#include "termlink_legacy.h"
 
 #if defined(_WIN32)
 #include <windows.h>
@@ -27,6 +30,15 @@ using namespace termlink::legacy_test;
 using termlink::fixtures::FixtureResult;
 
 namespace {
+
+// Where the shared library is: the test program's folder on Windows, a full path elsewhere.
+std::string LibraryPath() {
+#if defined(_WIN32)
+    return JoinPath(ProgramFolder(), TERMLINK_LIBRARY_FILE);
+#else
+    return TERMLINK_LIBRARY_FILE;
+#endif
+}
 
 using GetDllVerEntry = std::int32_t(TL_API*)(void);
 
@@ -116,4 +128,19 @@ TEST_CASE("loading the library without the older libraries reports nothing and f
     dlclose(library);
 #endif
     CHECK(libraries.Calls().empty());
+}
+
+TEST_CASE("this library installed under an older library's name does not forward to itself") {
+    NoTerminal noTerminal;
+    OlderLibraries libraries(OlderLibraries::Where::Missing);
+    // The current folder holds termlink itself as "pendlink.dll": this program's gorun loads
+    // it as the older library, and that copy finds itself under the same name. Forwarding to
+    // itself would never end; it reports the older library as missing instead.
+    const std::string copy = JoinPath(libraries.CurrentFolder(), "pendlink.dll");
+    std::error_code error;
+    std::filesystem::copy_file(LibraryPath(), copy, error);
+    REQUIRE_MESSAGE(!error, error.message());
+    CHECK(gorun(1) == TL_LEGACY_UNAVAILABLE);
+    CHECK(ramup(1, 2, 3, 4) == TL_LEGACY_UNAVAILABLE);
+    ForgetOlderLibraries();
 }
