@@ -35,6 +35,9 @@ Handle OpenSerialPort(std::int32_t port) {
     const HANDLE handle =
         CreateFileA(path, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
                     FILE_FLAG_OVERLAPPED | FILE_ATTRIBUTE_NORMAL, nullptr);
+    // A fresh open starts with an empty input queue: a late answer to an earlier link must not
+    // be taken for this link's handshake (a port emulated over a pty keeps such bytes).
+    if (handle != INVALID_HANDLE_VALUE) (void)PurgeComm(handle, PURGE_RXCLEAR);
     return FromNative(handle);
 }
 
