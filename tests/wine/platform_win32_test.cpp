@@ -7,6 +7,7 @@
 #include <cctype>
 #include <cstdint>
 #include <cstdlib>
+#include <atomic>
 #include <string>
 #include <thread>
 #include <vector>
@@ -64,17 +65,21 @@ TEST_CASE("a byte crosses a COM port pair both ways") {
 
     // The far end runs on its own thread with its own event, as a terminal would.
     bool farReady = false;
+    std::atomic<bool> farOpened{false};
     Bytes farReceived(1);
     platform::TransferStatus farReadStatus = platform::TransferStatus::Refused;
     std::uint32_t farReadCount = 0;
     std::thread terminal([&] {
         Port port(kFarPort);
         farReady = port.Ready();
+        farOpened = true;
         if (!farReady) return;
         farReadStatus = port.Read(&farReceived, 3000, &farReadCount);
         std::uint32_t written = 0;
         port.Write(Bytes{0xA5}, &written);
     });
+    // Opening a port empties its input queue, so the far end must be open before the byte goes.
+    for (int waited = 0; !farOpened && waited < 5000; waited += 5) platform::SleepMs(5);
 
     std::uint32_t moved = 0;
     CHECK(nearEnd.Write(Bytes{'C'}, &moved) == platform::TransferStatus::Completed);
