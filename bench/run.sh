@@ -6,14 +6,14 @@
 #   bench/run.sh [RUNS]        RUNS per tool, default 3
 #
 # Environment: BENCH_DIR (work folder, default build/bench), GEN_DBF (the table generator,
-# default /work/shared/tools/gen_dbf.py), RECORDS (default 1000000), BENCH_DRIVER (a built
+# default ../shared/tools/gen_dbf.py beside the checkout), RECORDS (default 1000000), BENCH_DRIVER (a built
 # tables_bench to use instead of building one).
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 runs=${1:-3}
 work=${BENCH_DIR:-$root/build/bench}
-gen_dbf=${GEN_DBF:-/work/shared/tools/gen_dbf.py}
+gen_dbf=${GEN_DBF:-$root/../shared/tools/gen_dbf.py}
 records=${RECORDS:-1000000}
 build=$root/build/bench-native
 
