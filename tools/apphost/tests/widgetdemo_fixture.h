@@ -14,7 +14,7 @@
 
 namespace apphost::testing {
 
-inline const char* kBuildHint = " (the native tests run the image of the arm build: build the arm preset first)";
+inline const std::string kBuildHint = " (the native tests run the image of the arm build: build the arm preset first)";
 
 inline std::string WidgetdemoBinPath() {
     return WIDGETDEMO_BIN;
