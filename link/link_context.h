@@ -35,7 +35,12 @@ struct LinkContext {
 
 constexpr std::int32_t kUsbPort = TL_USB_PORT;
 constexpr std::uint32_t kDefaultTimeoutMs = 3000;
-constexpr std::uint32_t kHandshakeTimeoutMs = 20;
+// The wait for the handshake's echo: 20 ms. A build that runs its tests over an emulated serial
+// line may set a longer one (see TERMLINK_HANDSHAKE_TIMEOUT_MS in link/CMakeLists.txt).
+#ifndef TERMLINK_HANDSHAKE_TIMEOUT_MS
+#define TERMLINK_HANDSHAKE_TIMEOUT_MS 20
+#endif
+constexpr std::uint32_t kHandshakeTimeoutMs = TERMLINK_HANDSHAKE_TIMEOUT_MS;
 constexpr int kMaxUsbTerminals = 256;
 
 // Library load/unload and thread notifications (called from the library entry point).
