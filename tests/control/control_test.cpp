@@ -63,7 +63,7 @@ TEST_CASE("set clock: echo, clock bytes, ACK; each failing step stops the exchan
         Bytes sent;  // after the handshake
     };
     const Case cases[] = {
-        {"accepted", Script{Expect({'7'}), Send({'7'}), Expect(kClock), Send({kAckByte})}, Ok,
+        {"accepted", Script{Expect({'7'}), Send({'7'}), Expect(kClock), Send({kAck})}, Ok,
          Join({{'7'}, kClock})},
         {"another echo: the clock is not sent", Script{Expect({'7'}), Send({'8'}), Silence(300)},
          ProtocolError, {'7'}},
@@ -105,7 +105,7 @@ TEST_CASE("device control over USB: by selector, no handshake") {
         const std::int32_t selector = tlHashDeviceName(second.DevicePath().c_str());
 
         first.Run(Script{});
-        second.Run({Expect({'7'}), Send({'7'}), Expect(kClock), Send({kAckByte})});
+        second.Run({Expect({'7'}), Send({'7'}), Expect(kClock), Send({kAck})});
         CHECK(tlSetDateTimeMul(TL_USB_PORT, kClock.data(), selector) == Ok);
         CHECK(second.Finish().ok);
         CHECK(first.Finish().received.empty());

@@ -25,24 +25,24 @@ Bytes Record(const Bytes& records, std::size_t index, std::size_t size) {
 // A terminal that serves `count` records of `size` bytes for the range, then takes the end mark.
 Script Serving(const Bytes& range, std::uint16_t size, const Bytes& records, std::size_t count) {
     std::vector<Step> steps = {Expect({kUpload}), Send(Head(kUpload, size)), Expect(range).As("range"),
-                               Send({kAckByte})};
+                               Send({kAck})};
     for (std::size_t i = 0; i < count; ++i) {
-        steps.push_back(Expect({kAckByte}).As("record request"));
+        steps.push_back(Expect({kAck}).As("record request"));
         steps.push_back(Send(Record(records, i, size)));
     }
-    steps.push_back(Expect({kAckByte}).As("end mark"));
+    steps.push_back(Expect({kAck}).As("end mark"));
     return Script(steps);
 }
 
 // A terminal that takes `count` records of `size` bytes for the range, then the end mark.
 Script Taking(const Bytes& range, std::uint16_t size, const Bytes& records, std::size_t count) {
     std::vector<Step> steps = {Expect({kDownload}), Send(Head(kDownload, size)), Expect(range).As("range"),
-                               Send({kAckByte})};
+                               Send({kAck})};
     for (std::size_t i = 0; i < count; ++i) {
         steps.push_back(Expect(Record(records, i, size)).As("record"));
-        steps.push_back(Send({kAckByte}));
+        steps.push_back(Send({kAck}));
     }
-    steps.push_back(Expect({kAckByte}).As("end mark"));
+    steps.push_back(Expect({kAck}).As("end mark"));
     return Script(steps);
 }
 
@@ -112,9 +112,9 @@ TEST_CASE("download data: a PC file of 2.5 records for a range of 3 sends two an
     const std::string pcPath = folder.Path("short.dat");
     const Bytes records = Pattern(25, 8);
     REQUIRE(WriteWholeFile(pcPath, records));
-    const Script terminal{Expect({kDownload}), Send(Head(kDownload, 10)), Expect(Range(1, 3)), Send({kAckByte}),
-                          Expect(Record(records, 0, 10)), Send({kAckByte}),
-                          Expect(Record(records, 1, 10)), Send({kAckByte}), Silence(300)};
+    const Script terminal{Expect({kDownload}), Send(Head(kDownload, 10)), Expect(Range(1, 3)), Send({kAck}),
+                          Expect(Record(records, 0, 10)), Send({kAck}),
+                          Expect(Record(records, 1, 10)), Send({kAck}), Silence(300)};
     const Outcome outcome = RunAgainstTerminal(
         OnSerial(terminal), [&] { return tlDownloadData(kTerminalPort, 1, 3, pcPath.c_str()); });
     CHECK(outcome.result == FileFormatError);
@@ -153,7 +153,7 @@ TEST_CASE("the PC file is touched only after the terminal accepted the range") {
             CHECK(outcome.progress.empty());
         }
         CHECK(ReadWholeFile(existing) == Raw("keep me"));
-        CHECK_FALSE(FileExists(fresh));
+        CHECK(NothingAt(fresh));
     }
 }
 
@@ -173,7 +173,7 @@ TEST_CASE("a PC file that cannot be opened: -104 after the range, and no end mar
     };
     for (const auto& c : cases) {
         INFO(c.what);
-        const Script terminal{Expect({c.letter}), Send(Head(c.letter, 4)), Expect(Range(1, 1)), Send({kAckByte}),
+        const Script terminal{Expect({c.letter}), Send(Head(c.letter, 4)), Expect(Range(1, 1)), Send({kAck}),
                               Silence(300)};
         const Outcome outcome = RunAgainstTerminal(OnSerial(terminal), [&] {
             const char* path = c.path.empty() ? nullptr : c.path.c_str();
@@ -195,8 +195,8 @@ TEST_CASE("record failures: the records before stay, nothing follows") {
 
     SUBCASE("upload: the second record does not come") {
         const Bytes second = Record(records, 1, 10);
-        const Script terminal{Expect({kUpload}), Send(Head(kUpload, 10)), Expect(Range(1, 3)), Send({kAckByte}),
-                              Expect({kAckByte}), Send(Record(records, 0, 10)), Expect({kAckByte}),
+        const Script terminal{Expect({kUpload}), Send(Head(kUpload, 10)), Expect(Range(1, 3)), Send({kAck}),
+                              Expect({kAck}), Send(Record(records, 0, 10)), Expect({kAck}),
                               Send(Bytes(second.begin(), second.begin() + 4)), Silence(3500)};
         const Outcome outcome = RunAgainstTerminal(
             OnSerial(terminal), [&] { return tlUploadData(kTerminalPort, 1, 3, pcPath.c_str()); });
@@ -209,7 +209,7 @@ TEST_CASE("record failures: the records before stay, nothing follows") {
         const Script tails[] = {Script{Send({0x15}), Silence(300)}, Script{Silence(3500)}};
         for (const Script& tail : tails) {
             const Script terminal{Expect({kDownload}), Send(Head(kDownload, 10)), Expect(Range(1, 3)),
-                                  Send({kAckByte}), Expect(Record(records, 0, 10)), Send({kAckByte}),
+                                  Send({kAck}), Expect(Record(records, 0, 10)), Send({kAck}),
                                   Expect(Record(records, 1, 10)), tail};
             const Outcome outcome = RunAgainstTerminal(
                 OnSerial(terminal), [&] { return tlDownloadData(kTerminalPort, 1, 3, pcPath.c_str()); });
@@ -227,7 +227,7 @@ TEST_CASE("data calls on a port that does not open leave the PC file alone") {
     const std::string pcPath = folder.Path("never.dat");
     CHECK(tlUploadData(kAbsentPort, 1, 2, pcPath.c_str()) == NoDevice);
     CHECK(tlDownloadData(kAbsentPort, 1, 2, pcPath.c_str()) == NoDevice);
-    CHECK_FALSE(FileExists(pcPath));
+    CHECK(NothingAt(pcPath));
 }
 
 #if !defined(_WIN32)

@@ -56,8 +56,8 @@ TEST_CASE("read an item: letter and low byte of the item out, L bytes and a NUL 
             INFO(reader.name);
             INFO(c.what);
             const auto length = static_cast<std::uint8_t>(c.content.size());
-            const Script terminal{Expect({reader.letter, c.itemByte}), Send({reader.letter, kAckByte, length}),
-                                  Expect({kAckByte}), Send(c.content)};
+            const Script terminal{Expect({reader.letter, c.itemByte}), Send({reader.letter, kAck, length}),
+                                  Expect({kAck}), Send(c.content)};
             ItemBuffer buffer;
             buffer.fill('\xAA');
             const Outcome outcome = RunAgainstTerminal(
@@ -81,7 +81,7 @@ TEST_CASE("a bad reply head ends the read before the go-ahead byte") {
     for (const auto& reader : kReaders) {
         const Case cases[] = {
             {"second byte not 0xFE", {reader.letter, 0xFF, 4}, ProtocolError},
-            {"another letter", {'Z', kAckByte, 4}, ProtocolError},
+            {"another letter", {'Z', kAck, 4}, ProtocolError},
         };
         for (const auto& c : cases) {
             INFO(reader.name);
@@ -104,7 +104,7 @@ TEST_CASE("an item cut short: time-out, the bytes that came and zeros, no NUL wr
     ItemBuffer buffer;
     buffer.fill('\xAA');
     const Outcome outcome = RunAgainstTerminal(
-        OnSerial({Expect({'A', 9}), Send({'A', kAckByte, 6}), Expect({kAckByte}), Send(Raw("ab")), Silence(3500)}),
+        OnSerial({Expect({'A', 9}), Send({'A', kAck, 6}), Expect({kAck}), Send(Raw("ab")), Silence(3500)}),
         [&] { return tlGetMachInfo(kTerminalPort, 9, buffer.data()); });
     CHECK(outcome.result == Timeout);
     CHECK(Hex(BufferBytes(buffer, 7)) == Hex({'a', 'b', 0, 0, 0, 0, 0xAA}));
@@ -150,15 +150,15 @@ TEST_CASE("write an item: exactly the L bytes the terminal asks for, then its AC
     NoStrayPorts ports;
     for (const auto& writer : kWriters) {
         const Case cases[] = {
-            {"8 of 20 bytes", 8, Script{Expect(Raw("01234567")), Send({kAckByte})}, Ok, Raw("01234567")},
-            {"length 0: nothing but the ACK", 0, Script{Send({kAckByte})}, Ok, {}},
+            {"8 of 20 bytes", 8, Script{Expect(Raw("01234567")), Send({kAck})}, Ok, Raw("01234567")},
+            {"length 0: nothing but the ACK", 0, Script{Send({kAck})}, Ok, {}},
             {"final byte not 0xFE", 3, Script{Expect(Raw("012")), Send({0x15})}, ProtocolError, Raw("012")},
             {"final byte missing", 3, Script{Expect(Raw("012")), Silence(3500)}, Timeout, Raw("012")},
         };
         for (const auto& c : cases) {
             INFO(writer.name);
             INFO(c.what);
-            const Script terminal{Expect({writer.letter, 1}), Send({writer.letter, kAckByte, c.length}), c.tail};
+            const Script terminal{Expect({writer.letter, 1}), Send({writer.letter, kAck, c.length}), c.tail};
             const Outcome outcome = RunAgainstTerminal(OnSerial(terminal), [&] {
                 return writer.call(kTerminalPort, 1, reinterpret_cast<const char*>(data.data()));
             });
@@ -200,7 +200,7 @@ TEST_CASE("items over USB: an empty item asks the transport for nothing and succ
         REQUIRE_MESSAGE(peer.Ready(), peer.SetupError());
         ItemBuffer buffer;
         buffer.fill('\xAA');
-        peer.Run({Expect({'0', 3}), Send({'0', kAckByte, 0}), Expect({kAckByte}), Silence(200)});
+        peer.Run({Expect({'0', 3}), Send({'0', kAck, 0}), Expect({kAck}), Silence(200)});
         CHECK(tlGetMachSysInfoMul(TL_USB_PORT, 3, buffer.data(), 0) == Ok);
         const PeerReport report = peer.Finish();
         CHECK_MESSAGE(report.ok, report.mismatch);

@@ -26,9 +26,9 @@ Bytes Slice(const Bytes& bytes, std::size_t from, std::size_t to) {
 // A terminal that grants `granted` bytes and serves them in blocks of blockSize.
 std::vector<Step> UploadServing(const Bytes& request, std::uint16_t blockSize, const Bytes& memory) {
     std::vector<Step> steps = {Expect({kUpload}), Send(Join({{kUpload}, U16(blockSize)})), Expect(request).As("request"),
-                               Send(Join({{kAckByte}, U32(static_cast<std::uint32_t>(memory.size()))}))};
+                               Send(Join({{kAck}, U32(static_cast<std::uint32_t>(memory.size()))}))};
     for (std::size_t at = 0; at < memory.size(); at += blockSize) {
-        steps.push_back(Expect({kAckByte}).As("block request"));
+        steps.push_back(Expect({kAck}).As("block request"));
         steps.push_back(Send(Slice(memory, at, std::min(memory.size(), at + blockSize))));
     }
     return steps;
@@ -37,10 +37,10 @@ std::vector<Step> UploadServing(const Bytes& request, std::uint16_t blockSize, c
 // A terminal that announces blockSize for a download and acknowledges every block.
 std::vector<Step> DownloadTaking(const Bytes& request, std::uint16_t blockSize, const Bytes& data) {
     std::vector<Step> steps = {Expect({kDownload}), Send(Join({{kDownload}, U16(blockSize)})),
-                               Expect(request).As("request"), Send({kAckByte})};
+                               Expect(request).As("request"), Send({kAck})};
     for (std::size_t at = 0; at < data.size(); at += blockSize) {
         steps.push_back(Expect(Slice(data, at, std::min(data.size(), at + blockSize))).As("block"));
-        steps.push_back(Send({kAckByte}));
+        steps.push_back(Send({kAck}));
     }
     return steps;
 }
@@ -101,11 +101,11 @@ TEST_CASE("upload refuses hostile replies before any block moves") {
                 Silence(300)},
          ProtocolError, Join({{kUpload}, request}), 300},
         {"301 granted for 300 asked: would overrun the buffer",
-         Script{Expect({kUpload}), Send({kUpload, 0, 1}), Expect(request), Send(Join({{kAckByte}, U32(301)})),
+         Script{Expect({kUpload}), Send({kUpload, 0, 1}), Expect(request), Send(Join({{kAck}, U32(301)})),
                 Silence(300)},
          ProtocolError, Join({{kUpload}, request}), 300},
         {"0xFFFFFFFF granted",
-         Script{Expect({kUpload}), Send({kUpload, 0, 1}), Expect(request), Send(Join({{kAckByte}, U32(0xFFFFFFFF)})),
+         Script{Expect({kUpload}), Send({kUpload, 0, 1}), Expect(request), Send(Join({{kAck}, U32(0xFFFFFFFF)})),
                 Silence(300)},
          ProtocolError, Join({{kUpload}, request}), 300},
     };
@@ -131,8 +131,8 @@ TEST_CASE("upload waits 4000 ms for a block; one that brings nothing ends the ca
     std::vector<std::uint8_t> buffer(200, kFill);
     std::int32_t length = 200;
     const Script terminal{Expect({kUpload}), Send({kUpload, 100, 0}), Expect(Request(0, 0, 200)),
-                          Send(Join({{kAckByte}, U32(200)})), Expect({kAckByte}), Send(Slice(memory, 0, 100)),
-                          Expect({kAckByte}), Silence(5000)};
+                          Send(Join({{kAck}, U32(200)})), Expect({kAck}), Send(Slice(memory, 0, 100)),
+                          Expect({kAck}), Silence(5000)};
     const Outcome outcome = RunAgainstTerminal(
         OnSerial(terminal), [&] { return tlUploadMemory(kTerminalPort, 0, 0, &length, buffer.data()); });
     CHECK(outcome.result == Timeout);
@@ -195,11 +195,11 @@ TEST_CASE("download failures: each ends the call where it happens") {
         {"request refused", Script{Expect({kDownload}), Send(head), Expect(request), Send({0x00}), Silence(300)},
          ProtocolError, Join({{kDownload}, request}), 0},
         {"block answered with another byte",
-         Script{Expect({kDownload}), Send(head), Expect(request), Send({kAckByte}), Expect(Slice(data, 0, 256)),
+         Script{Expect({kDownload}), Send(head), Expect(request), Send({kAck}), Expect(Slice(data, 0, 256)),
                 Send({0x15}), Silence(300)},
          ProtocolError, Join({{kDownload}, request, Slice(data, 0, 256)}), 0},
         {"block not answered within 4000 ms",
-         Script{Expect({kDownload}), Send(head), Expect(request), Send({kAckByte}), Expect(Slice(data, 0, 256)),
+         Script{Expect({kDownload}), Send(head), Expect(request), Send({kAck}), Expect(Slice(data, 0, 256)),
                 Silence(5000)},
          Timeout, Join({{kDownload}, request, Slice(data, 0, 256)}), 3900},
     };
@@ -242,10 +242,10 @@ TEST_CASE("USB upload places short blocks back to back") {
         // The last message carries 56 bytes more than the 244 still missing: they must not
         // land past the granted length.
         peer.Run({Expect({kUpload}), Send({kUpload, 0x00, 0x01}), Expect(Request(5, 0x8000, 600)),
-                  Send(Join({{kAckByte}, U32(600)})),
-                  Expect({kAckByte}), Send(Slice(memory, 0, 100)),    // asked 256, 100 come
-                  Expect({kAckByte}), Send(Slice(memory, 100, 356)),  // asked 256
-                  Expect({kAckByte}), Send(Join({Slice(memory, 356, 600), Repeat(0x55, 56)}))});
+                  Send(Join({{kAck}, U32(600)})),
+                  Expect({kAck}), Send(Slice(memory, 0, 100)),    // asked 256, 100 come
+                  Expect({kAck}), Send(Slice(memory, 100, 356)),  // asked 256
+                  Expect({kAck}), Send(Join({Slice(memory, 356, 600), Repeat(0x55, 56)}))});
         std::vector<std::uint8_t> buffer(700, kFill);
         std::int32_t length = 600;
         CHECK(tlUploadMemoryMul(TL_USB_PORT, 5, 0x8000, &length, buffer.data(), 0) == Ok);

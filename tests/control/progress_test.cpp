@@ -26,10 +26,10 @@ constexpr std::uint8_t kDownload = '9';
 // A terminal taking a memory download of `length` bytes in blocks of blockSize.
 Script TakingMemory(std::uint32_t length, std::uint16_t blockSize) {
     std::vector<Step> steps = {Expect({kDownload}), Send(Join({{kDownload}, U16(blockSize)})),
-                               Expect(Join({{0}, U32(0), U32(length)})), Send({kAckByte})};
+                               Expect(Join({{0}, U32(0), U32(length)})), Send({kAck})};
     for (std::uint32_t at = 0; at < length; at += blockSize) {
         steps.push_back(ExpectAny(std::min<std::uint32_t>(blockSize, length - at)));
-        steps.push_back(Send({kAckByte}));
+        steps.push_back(Send({kAck}));
     }
     return Script(steps);
 }

@@ -136,12 +136,12 @@ private:
 Script TakingMemory(std::uint32_t length, std::uint16_t blockSize) {
     std::vector<Step> steps = Handshake().Steps();
     for (Step step : {Expect({kDownload}), Send(Join({{kDownload}, U16(blockSize)})),
-                      Expect(Join({{0}, U32(0), U32(length)})), Send({kAckByte})}) {
+                      Expect(Join({{0}, U32(0), U32(length)})), Send({kAck})}) {
         steps.push_back(step);
     }
     for (std::uint32_t at = 0; at < length; at += blockSize) {
         steps.push_back(ExpectAny(std::min<std::uint32_t>(blockSize, length - at)));
-        steps.push_back(Send({kAckByte}));
+        steps.push_back(Send({kAck}));
     }
     return Script(steps);
 }

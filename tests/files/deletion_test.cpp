@@ -4,27 +4,17 @@
 
 #include <string>
 
-#include "files_test_support.h"
+#include "command_test_support.h"
 
 using namespace termlink;
 using namespace termlink::testing;
 
 namespace {
 
-constexpr std::uint8_t kAck = 0xFE;
-
-struct Outcome {
-    ResultCode result;
-    PeerReport report;
-};
-
+// The command's script after the opening handshake.
 template <typename Call>
 Outcome RunCommand(const Script& terminal, Call call) {
-    ScriptedPeer peer = ScriptedPeer::Serial(kTerminalPort);
-    REQUIRE_MESSAGE(peer.Ready(), peer.SetupError());
-    peer.Run(OnSerial(terminal));
-    const ResultCode result = call();
-    return Outcome{result, peer.Finish()};
+    return RunAgainstTerminal(OnSerial(terminal), call);
 }
 
 }  // namespace

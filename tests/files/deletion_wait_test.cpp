@@ -2,7 +2,7 @@
 // Slow by nature (7 s and 15 s), so kept apart from the other deletion tests.
 #include <doctest.h>
 
-#include "files_test_support.h"
+#include "command_test_support.h"
 #include "platform/platform.h"
 
 using namespace termlink;

@@ -2,17 +2,16 @@
 // every failing step, hostile field lengths, and a PC file that is never changed.
 #include <doctest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
-#include "files_test_support.h"
+#include "command_test_support.h"
 
 using namespace termlink;
 using namespace termlink::testing;
 
 namespace {
-
-constexpr std::uint8_t kAck = 0xFE;
 
 // The terminal's reply to the command byte: echo, name-field length, block size.
 Bytes Reply(std::uint8_t fieldLength, std::uint16_t blockSize) {
@@ -33,23 +32,9 @@ Script Accepting(const Bytes& nameField, const Bytes& content, std::uint16_t blo
     return Script(steps);
 }
 
-struct Outcome {
-    ResultCode result;
-    PeerReport report;
-    std::vector<int> progress;
-};
-
 Outcome RunDownload(const Script& terminal, const std::string& pcPath, const char* terminalName) {
-    ScriptedPeer peer = ScriptedPeer::Serial(kTerminalPort);
-    REQUIRE_MESSAGE(peer.Ready(), peer.SetupError());
-    ProgressRecorder progress;
-    peer.Run(terminal);
-    const ResultCode result = tlDownloadFile(kTerminalPort, pcPath.c_str(), terminalName);
-    return Outcome{result, peer.Finish(), progress.Values()};
+    return RunAgainstTerminal(terminal, [&] { return tlDownloadFile(kTerminalPort, pcPath.c_str(), terminalName); });
 }
-
-// Everything the PC sent: during the script and after it.
-Bytes AllSent(const PeerReport& report) { return Join({report.received, report.unread}); }
 
 }  // namespace
 

@@ -6,15 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "files_test_support.h"
+#include "command_test_support.h"
 #include "protocol/file_list.h"
 
 using namespace termlink;
 using namespace termlink::testing;
 
 namespace {
-
-constexpr std::uint8_t kAck = 0xFE;
 
 // One wire entry for a file: name, number, size and a date that tells the files apart.
 Bytes Entry(const std::string& name, std::uint16_t number, std::uint32_t size) {

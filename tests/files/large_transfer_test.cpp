@@ -5,14 +5,13 @@
 #include <string>
 #include <vector>
 
-#include "files_test_support.h"
+#include "command_test_support.h"
 
 using namespace termlink;
 using namespace termlink::testing;
 
 namespace {
 
-constexpr std::uint8_t kAck = 0xFE;
 constexpr std::size_t kLargeFile = 5 * 1024 * 1024;
 constexpr std::uint16_t kBlockSize = 4096;
 

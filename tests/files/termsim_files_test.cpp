@@ -2,10 +2,11 @@
 // file there and back over serial and USB, the terminal's own size choices, and faults.
 #include <doctest.h>
 
+#include <filesystem>
 #include <string>
 #include <thread>
 
-#include "files_test_support.h"
+#include "command_test_support.h"
 #include "simulator.h"
 
 using namespace termlink;

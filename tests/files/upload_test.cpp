@@ -2,17 +2,16 @@
 // come, what a failing step leaves on the PC, folders made along the PC path.
 #include <doctest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
-#include "files_test_support.h"
+#include "command_test_support.h"
 
 using namespace termlink;
 using namespace termlink::testing;
 
 namespace {
-
-constexpr std::uint8_t kAck = 0xFE;
 
 Bytes Reply(std::uint8_t fieldLength, std::uint16_t blockSize) {
     return Join({{'2', fieldLength}, U16(blockSize)});
@@ -35,22 +34,9 @@ Script Serving(const Bytes& nameField, const Bytes& content, std::uint16_t block
     return Script(steps);
 }
 
-struct Outcome {
-    ResultCode result;
-    PeerReport report;
-    std::vector<int> progress;
-};
-
 Outcome RunUpload(const Script& terminal, const char* terminalName, const std::string& pcPath) {
-    ScriptedPeer peer = ScriptedPeer::Serial(kTerminalPort);
-    REQUIRE_MESSAGE(peer.Ready(), peer.SetupError());
-    ProgressRecorder progress;
-    peer.Run(terminal);
-    const ResultCode result = tlUploadFile(kTerminalPort, terminalName, pcPath.c_str());
-    return Outcome{result, peer.Finish(), progress.Values()};
+    return RunAgainstTerminal(terminal, [&] { return tlUploadFile(kTerminalPort, terminalName, pcPath.c_str()); });
 }
-
-Bytes AllSent(const PeerReport& report) { return Join({report.received, report.unread}); }
 
 }  // namespace
 
@@ -145,7 +131,7 @@ TEST_CASE("a failing upload keeps the blocks received before it") {
         CHECK(outcome.result == c.expected);
         CHECK_MESSAGE(outcome.report.ok, outcome.report.mismatch);
         CHECK(Hex(AllSent(outcome.report)) == Hex(Join({{'C'}, c.sent})));
-        CHECK(FileExists(pcPath));
+        CHECK(IsRegularFile(pcPath));
         CHECK(ReadWholeFile(pcPath) == c.leftOnPc);
     }
 }
@@ -178,7 +164,7 @@ TEST_CASE("upload without a terminal leaves an empty PC file; refused paths leav
         const std::string pcPath = folder.Path("data.txt");
         REQUIRE(WriteWholeFile(pcPath, Pattern(30)));
         CHECK(tlUploadFile(9, "data.txt", pcPath.c_str()) == NoDevice);
-        CHECK(FileExists(pcPath));
+        CHECK(IsRegularFile(pcPath));
         CHECK(ReadWholeFile(pcPath).empty());
     }
     SUBCASE("PC path of 260 characters: nothing made, nothing sent") {
@@ -186,7 +172,7 @@ TEST_CASE("upload without a terminal leaves an empty PC file; refused paths leav
         const std::string pcPath = folder.Path("sub/" + std::string(260 - base.size() - 5, 'p'));
         REQUIRE(pcPath.size() == 260);
         CHECK(tlUploadFile(9, "data.txt", pcPath.c_str()) == FileOpenError);
-        CHECK_FALSE(std::filesystem::exists(folder.Path("sub")));
+        CHECK(NothingAt(folder.Path("sub")));
     }
     SUBCASE("terminal name of 260 characters: the PC file is not touched") {
         const std::string pcPath = folder.Path("keep.txt");

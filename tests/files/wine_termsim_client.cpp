@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "files_test_support.h"
+#include "command_test_support.h"
 
 using namespace termlink;
 using namespace termlink::testing;

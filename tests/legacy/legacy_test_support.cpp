@@ -2,7 +2,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 
 #include "fixture_log.h"
 #include "legacy/legacy_lifecycle.h"
@@ -14,15 +13,6 @@
 #endif
 
 namespace termlink::legacy_test {
-namespace {
-
-#if defined(_WIN32)
-constexpr char kSeparator = '\\';
-#else
-constexpr char kSeparator = '/';
-#endif
-
-}  // namespace
 
 std::string ProgramFolder() {
     std::string path;
@@ -35,21 +25,14 @@ std::string ProgramFolder() {
     const ssize_t length = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
     if (length > 0) path.assign(buffer, static_cast<std::size_t>(length));
 #endif
-    const std::size_t last = path.find_last_of(kSeparator);
+    const std::size_t last = path.find_last_of(testing::kPathSeparator);
     return last == std::string::npos ? std::string(".") : path.substr(0, last);
 }
 
 std::string FixtureFolder() { return JoinPath(ProgramFolder(), "legacy-fixtures"); }
 
 std::string JoinPath(const std::string& folder, const std::string& name) {
-    return folder + kSeparator + name;
-}
-
-TemporaryFolder::TemporaryFolder() : path_(testing::MakeTemporaryFolder("termlink-legacy")) {}
-
-TemporaryFolder::~TemporaryFolder() {
-    std::error_code ignored;
-    if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
+    return folder + testing::kPathSeparator + name;
 }
 
 ScopedCurrentFolder::ScopedCurrentFolder(const std::string& folder) {
@@ -105,21 +88,5 @@ NoTerminal::NoTerminal() {
 }
 
 NoTerminal::~NoTerminal() = default;
-
-std::vector<unsigned char> ReadFileBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<unsigned char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-bool WriteFileBytes(const std::string& path, const std::vector<unsigned char>& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    return static_cast<bool>(out);
-}
-
-bool FileExists(const std::string& path) {
-    std::error_code ignored;
-    return std::filesystem::is_regular_file(path, ignored);
-}
 
 }  // namespace termlink::legacy_test

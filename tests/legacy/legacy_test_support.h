@@ -19,6 +19,7 @@
 #include <doctest.h>
 
 #include "peer_system.h"
+#include "test_files.h"
 
 namespace termlink::legacy_test {
 
@@ -30,21 +31,7 @@ std::string FixtureFolder();
 // Joins a folder and a file name with the system's separator.
 std::string JoinPath(const std::string& folder, const std::string& name);
 
-// A fresh temporary folder, removed with everything in it when the object goes.
-class TemporaryFolder {
-public:
-    TemporaryFolder();
-    ~TemporaryFolder();
-    TemporaryFolder(const TemporaryFolder&) = delete;
-    TemporaryFolder& operator=(const TemporaryFolder&) = delete;
-
-    bool Ready() const { return !path_.empty(); }
-    const std::string& Path() const { return path_; }
-    std::string Path(const std::string& name) const { return JoinPath(path_, name); }
-
-private:
-    std::string path_;
-};
+using testing::TemporaryFolder;
 
 // Makes folder the process's current folder; the earlier one comes back when the object goes.
 class ScopedCurrentFolder {
@@ -99,10 +86,10 @@ private:
     std::vector<std::unique_ptr<testing::ScopedEnvironment>> variables_;
 };
 
-// Whole-file helpers.
-std::vector<unsigned char> ReadFileBytes(const std::string& path);
-bool WriteFileBytes(const std::string& path, const std::vector<unsigned char>& bytes);
-bool FileExists(const std::string& path);
+using testing::IsRegularFile;
+using testing::NothingAt;
+using testing::ReadWholeFile;
+using testing::WriteWholeFile;
 
 }  // namespace termlink::legacy_test
 

@@ -24,10 +24,7 @@ Bytes BytesOf(const Record& record) {
     return Bytes(first, first + sizeof record);
 }
 
-Bytes ReadBytes(const std::string& path) {
-    const std::vector<unsigned char> bytes = ReadFileBytes(path);
-    return Bytes(bytes.begin(), bytes.end());
-}
+Bytes ReadBytes(const std::string& path) { return ReadWholeFile(path); }
 
 // → 'F'  ← 'F', 32  → name field  ← FE, entry
 Script FileInfo(const std::string& name, const Bytes& answer) {
@@ -108,7 +105,7 @@ TEST_CASE("Rece_no writes the terminal number and a zero byte; the old file goes
     NoTerminal noTerminal;
     OlderLibraries libraries(OlderLibraries::Where::Missing);
     const std::string path = JoinPath(libraries.CurrentFolder(), "number.bin");
-    REQUIRE(WriteFileBytes(path, std::vector<unsigned char>(40, 'o')));
+    REQUIRE(WriteWholeFile(path, std::vector<unsigned char>(40, 'o')));
 
     CHECK(Serve(Script{Probe(), Operation(ItemRead('0', 6, Raw("12345678")))},
                 [&] { return Rece_no(path.c_str(), 0, 0, 0); }).first == 0);
@@ -117,7 +114,7 @@ TEST_CASE("Rece_no writes the terminal number and a zero byte; the old file goes
     // The item cannot be read: 12, and the old file is gone.
     const Script refusing{Probe(), Operation(Script{Expect({'0', 6}), Send({'x', kAck, 1})})};
     CHECK(Serve(refusing, [&] { return Rece_no(path.c_str(), 0, 0, 0); }).first == 12);
-    CHECK_FALSE(FileExists(path));
+    CHECK(NothingAt(path));
 
     // A folder of that name stays, and the number cannot be written into it: still 0.
     const std::string folder = JoinPath(libraries.CurrentFolder(), "number-folder");
@@ -173,7 +170,7 @@ TEST_CASE("GetHcSysInfo fills the record and writes the report") {
         std::memset(&info, 0x55, sizeof info);
         CHECK(Serve(terminal, [&] { return GetHcSysInfo(1, 2, nowhere.c_str(), &info); }).first == 0);
         CHECK(info.diskTotal == 1048576u);
-        CHECK_FALSE(FileExists(nowhere));
+        CHECK(NothingAt(nowhere));
     }
     SUBCASE("an item that cannot be read: 12, the record untouched") {
         const Script failing{Probe(), Operation(Script{Expect({'E'}), Send({10, 12, 9, 8, 5, 3})}),
@@ -276,9 +273,9 @@ TEST_CASE("a terminal announcing more than 256 files fails the list; nothing is 
     CHECK(Serve(tooMany, [&] { return GetHcDirInfo(1, 2, "*.*", nullptr, &files, &total, 0); }).first == 12);
     CHECK(files == -1);
     CHECK(total == -1);
-    CHECK_FALSE(FileExists(JoinPath(libraries.CurrentFolder(), "filetmp.tmp")));
+    CHECK(NothingAt(JoinPath(libraries.CurrentFolder(), "filetmp.tmp")));
     CHECK(Serve(tooMany, [] { return getlist(0); }).first == 201);
-    CHECK_FALSE(FileExists(JoinPath(libraries.CurrentFolder(), "filetmp.tmp")));
+    CHECK(NothingAt(JoinPath(libraries.CurrentFolder(), "filetmp.tmp")));
 }
 
 TEST_CASE("deletions, restore and start: the serial group's 1 and 201, the handheld group's 0 and 12") {
@@ -308,7 +305,7 @@ TEST_CASE("FileSend and the older file senders: the file under its last componen
     OlderLibraries libraries(OlderLibraries::Where::Missing);
     const std::string path = JoinPath(libraries.CurrentFolder(), "Meter.DBF");
     const Bytes content = Raw("meter data");
-    REQUIRE(WriteFileBytes(path, std::vector<unsigned char>(content.begin(), content.end())));
+    REQUIRE(WriteWholeFile(path, std::vector<unsigned char>(content.begin(), content.end())));
     const Script accepting{Probe(), Operation(Download("meter.dbf", content))};
 
     CHECK(Serve(accepting, [&] { return FileSend(path.c_str(), "Meter.DBF"); }).first == 0);
@@ -361,10 +358,10 @@ TEST_CASE("wSend sends each given file in order and stops at the first failure")
     OlderLibraries libraries(OlderLibraries::Where::Missing);
     const std::string first = JoinPath(libraries.CurrentFolder(), "one.txt");
     const std::string third = JoinPath(libraries.CurrentFolder(), "three.txt");
-    REQUIRE(WriteFileBytes(third, {'3', '3', '3'}));
+    REQUIRE(WriteWholeFile(third, {'3', '3', '3'}));
 
     SUBCASE("files 1 and 3, both present: two downloads") {
-        REQUIRE(WriteFileBytes(first, {'1'}));
+        REQUIRE(WriteWholeFile(first, {'1'}));
         const Script both{Probe(), Operation(Download("one.txt", Raw("1"))), Operation(Download("three.txt", Raw("333")))};
         CHECK(Serve(both, [&] {
                   return wSend(first.c_str(), nullptr, third.c_str(), nullptr, 0, 0, 0, kTerminalPort, 0, 0);

@@ -18,12 +18,7 @@ namespace {
 
 Bytes TextBytes(const std::string& text) { return Bytes(text.begin(), text.end()); }
 
-std::vector<unsigned char> Unsigned(const Bytes& bytes) { return std::vector<unsigned char>(bytes.begin(), bytes.end()); }
-
-Bytes FileBytes(const std::string& path) {
-    const std::vector<unsigned char> bytes = ReadFileBytes(path);
-    return Bytes(bytes.begin(), bytes.end());
-}
+Bytes FileBytes(const std::string& path) { return ReadWholeFile(path); }
 
 std::unique_ptr<termsim::Simulator> UsbTerminal() {
     auto simulator = termsim::Simulator::Usb(1);
@@ -55,7 +50,7 @@ TEST_CASE("FileSend and FileReceive with a USB terminal") {
     termsim::TerminalModel& model = simulator->Terminal().Model();
 
     const std::string pcFile = JoinPath(libraries.CurrentFolder(), "Route.DAT");
-    REQUIRE(WriteFileBytes(pcFile, Unsigned(TextBytes("route data"))));
+    REQUIRE(WriteWholeFile(pcFile, TextBytes("route data")));
     CHECK(FileSend(pcFile.c_str(), JoinPath("C:", "Route.DAT").c_str()) == 0);
     REQUIRE(model.FindFile("route.dat"));
     CHECK(model.FindFile("route.dat")->content == TextBytes("route data"));
@@ -84,8 +79,8 @@ TEST_CASE("wSend with the port argument 0x100FF sends to the USB terminal") {
     termsim::TerminalModel& model = simulator->Terminal().Model();
     const std::string first = JoinPath(libraries.CurrentFolder(), "one.txt");
     const std::string third = JoinPath(libraries.CurrentFolder(), "three.txt");
-    REQUIRE(WriteFileBytes(first, Unsigned(TextBytes("first"))));
-    REQUIRE(WriteFileBytes(third, Unsigned(TextBytes("third"))));
+    REQUIRE(WriteWholeFile(first, TextBytes("first")));
+    REQUIRE(WriteWholeFile(third, TextBytes("third")));
 
     CHECK(wSend(first.c_str(), nullptr, third.c_str(), nullptr, 0, 0, 0, 0x100FF, 0, 0) == 0);
     CHECK(model.Files().size() == 2);
@@ -160,7 +155,7 @@ TEST_CASE("GetHcDirInfo counts the files a pattern selects and lists their recor
     const std::string nowhere = JoinPath(JoinPath(libraries.CurrentFolder(), "no-folder"), "listing.bin");
     CHECK(GetHcDirInfo(1, 2, "*.dbf", nowhere.c_str(), &count, &totalSize, 0) == 0);
     CHECK(count == 3);
-    CHECK_FALSE(FileExists(nowhere));
+    CHECK(NothingAt(nowhere));
 }
 
 TEST_CASE("GetHcFileInfo and GetHcNextFileInfo walk the matches") {

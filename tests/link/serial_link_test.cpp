@@ -7,6 +7,7 @@
 #include "link/link_context.h"
 #include "link/transport.h"
 #include "link_test_support.h"
+#include "no_stray_ports.h"
 #include "platform/platform.h"
 #include "scripted_peer.h"
 #include "peer_system.h"
@@ -15,24 +16,6 @@ using namespace termlink;
 using namespace termlink::testing;
 
 namespace {
-
-#if defined(_WIN32)
-// Under wine the test set-up pairs COM2..COM4 with their far ends; COM1 points at a folder
-// (what Windows reports for a port someone else holds) and COM9 at nothing.
-struct NoStrayPorts {
-    NoStrayPorts() {}  // nothing to redirect: the prefix decides what each COM port is
-};
-#else
-// Ports a test does not serve name nothing, so no real serial device is ever touched.
-struct NoStrayPorts {
-    ScopedEnvironment com1{"TERMLINK_COM1", "/nonexistent/com1"};
-    ScopedEnvironment com2{"TERMLINK_COM2", "/nonexistent/com2"};
-    ScopedEnvironment com3{"TERMLINK_COM3", "/nonexistent/com3"};
-    ScopedEnvironment com4{"TERMLINK_COM4", "/nonexistent/com4"};
-    ScopedEnvironment com9{"TERMLINK_COM9", "/nonexistent/com9"};
-    ScopedEnvironment usb{"TERMLINK_USB_DIR", "/nonexistent/usb"};
-};
-#endif
 
 std::uint64_t Now() { return platform::MonotonicMs(); }
 

@@ -1,46 +1,27 @@
 // Shared pieces of the command tests: a scripted terminal on COM2, the run of one call
-// against it, a recorder of the progress a transfer reports, and a temporary folder.
+// against it, and a recorder of the progress a transfer reports.
 #pragma once
 
 #include <chrono>
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include <doctest.h>
 
+#include "no_stray_ports.h"
 #include "peer_system.h"
 #include "scripted_peer.h"
 #include "termlink.h"
+#include "test_files.h"
 
 namespace termlink::testing {
 
 // The serial port the scripted terminal sits on, and one that names nothing.
 constexpr int kTerminalPort = 2;
 constexpr int kAbsentPort = 9;
-constexpr std::uint8_t kAckByte = 0xFE;
-
-#if defined(_WIN32)
-// Under wine the test set-up pairs COM2..COM8 with their far ends; COM9 names nothing.
-struct NoStrayPorts {
-    NoStrayPorts() {}  // user-provided: a guard object, not an unused variable
-};
-constexpr char kSeparator = '\\';
-#else
-// Ports a test does not serve name nothing, so no real serial device is ever touched.
-struct NoStrayPorts {
-    ScopedEnvironment com1{"TERMLINK_COM1", "/nonexistent/com1"};
-    ScopedEnvironment com2{"TERMLINK_COM2", "/nonexistent/com2"};
-    ScopedEnvironment com3{"TERMLINK_COM3", "/nonexistent/com3"};
-    ScopedEnvironment com4{"TERMLINK_COM4", "/nonexistent/com4"};
-    ScopedEnvironment com9{"TERMLINK_COM9", "/nonexistent/com9"};
-    ScopedEnvironment usb{"TERMLINK_USB_DIR", "/nonexistent/usb"};
-};
-constexpr char kSeparator = '/';
-#endif
+constexpr std::uint8_t kAck = 0xFE;
+constexpr char kSeparator = kPathSeparator;
 
 // A serial terminal's reply to the link's opening handshake, then the command's script.
 inline Script OnSerial(const Script& command) { return Script{Handshake(), command}; }
@@ -119,41 +100,6 @@ inline bool RisingToHundred(const std::vector<int>& values) {
         if (values[i] <= values[i - 1]) return false;
     }
     return true;
-}
-
-// A fresh temporary folder, removed with everything in it when the object goes.
-class TemporaryFolder {
-public:
-    TemporaryFolder() : path_(MakeTemporaryFolder("termlink-control")) {}
-    ~TemporaryFolder() {
-        std::error_code ignored;
-        if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
-    }
-    TemporaryFolder(const TemporaryFolder&) = delete;
-    TemporaryFolder& operator=(const TemporaryFolder&) = delete;
-
-    bool Ready() const { return !path_.empty(); }
-    const std::string& Root() const { return path_; }
-    std::string Path(const std::string& name) const { return path_ + kSeparator + name; }
-
-private:
-    std::string path_;
-};
-
-inline bool WriteWholeFile(const std::string& path, const Bytes& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    return static_cast<bool>(out);
-}
-
-inline Bytes ReadWholeFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-inline bool FileExists(const std::string& path) {
-    std::error_code ignored;
-    return std::filesystem::exists(path, ignored);
 }
 
 }  // namespace termlink::testing
