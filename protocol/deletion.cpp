@@ -21,7 +21,7 @@ constexpr std::uint8_t kRefused = 0xFF;
 constexpr int kDeleteAnswerAttempts = 5;
 
 ResultCode DeleteTerminalFile(std::uint8_t command, std::int32_t port, const char* terminalName,
-                      std::int32_t deviceSelector) {
+                              std::int32_t deviceSelector) {
     char name[kTerminalNameBytes];
     if (const ResultCode reduced = ReduceTerminalName(terminalName, name); reduced != Ok) {
         return reduced;
@@ -86,7 +86,7 @@ TL_EXPORT ResultCode TL_API tlCompleteDelFileMul(std::int32_t port, const char* 
                                                  std::int32_t deviceSelector) {
     return termlink::CatchAllFailures([&] {
         return termlink::DeleteTerminalFile(termlink::kCompleteDeleteCommand, port, terminalName,
-                                    deviceSelector);
+                                            deviceSelector);
     });
 }
 
