@@ -127,16 +127,13 @@ TEST_CASE("a failing list keeps what had arrived") {
     NoStrayPorts ports;
     for (const auto& c : cases) {
         INFO(std::string(c.what));
-        ScriptedPeer peer = ScriptedPeer::Serial(kTerminalPort);
-        REQUIRE_MESSAGE(peer.Ready(), peer.SetupError());
-        peer.Run(OnSerial(c.terminal));
         std::vector<FileInfoRecord> records = Untouched(4);
         std::int32_t count = -1;
-        const ResultCode result = tlGetNormalFileList(kTerminalPort, records.data(), &count);
-        const PeerReport report = peer.Finish();
-        CHECK(result == c.expected);
-        CHECK_MESSAGE(report.ok, report.mismatch);
-        CHECK(report.unread.empty());
+        const Outcome outcome = RunAgainstTerminal(
+            OnSerial(c.terminal), [&] { return tlGetNormalFileList(kTerminalPort, records.data(), &count); });
+        CHECK(outcome.result == c.expected);
+        CHECK_MESSAGE(outcome.report.ok, outcome.report.mismatch);
+        CHECK(outcome.report.unread.empty());
         CHECK(count == c.count);
         for (std::size_t i = 0; i < c.filled; ++i) CheckRecord(records[i], files[i]);
         for (std::size_t i = c.filled; i < records.size(); ++i) CHECK(IsUntouched(records[i]));
@@ -211,14 +208,11 @@ TEST_CASE("file information: the named file's record, or the record untouched") 
     NoStrayPorts ports;
     for (const auto& c : cases) {
         INFO(std::string(c.what));
-        ScriptedPeer peer = ScriptedPeer::Serial(kTerminalPort);
-        REQUIRE_MESSAGE(peer.Ready(), peer.SetupError());
-        peer.Run(OnSerial(c.terminal));
         std::vector<FileInfoRecord> record = Untouched(1);
-        const ResultCode result = tlGetFileInfo(kTerminalPort, terminalName, record.data());
-        const PeerReport report = peer.Finish();
-        CHECK(result == c.expected);
-        CHECK_MESSAGE(report.ok, report.mismatch);
+        const Outcome outcome = RunAgainstTerminal(
+            OnSerial(c.terminal), [&] { return tlGetFileInfo(kTerminalPort, terminalName, record.data()); });
+        CHECK(outcome.result == c.expected);
+        CHECK_MESSAGE(outcome.report.ok, outcome.report.mismatch);
         if (c.filled) {
             CheckRecord(record[0], file);
         } else {
