@@ -1,14 +1,13 @@
 // SplitPath, FolderPart and CreateFolderPath on this system's separator.
 #include <doctest.h>
 
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <string>
-#include <system_error>
 
 #include "platform/platform.h"
 #include "protocol/path.h"
+#include "test_files.h"
 
 namespace fs = std::filesystem;
 using termlink::CreateFolderPath;
@@ -16,6 +15,7 @@ using termlink::FolderPart;
 using termlink::FolderPartOf;
 using termlink::kPathBufferBytes;
 using termlink::SplitPath;
+using termlink::testing::TemporaryFolder;
 
 namespace {
 
@@ -44,23 +44,6 @@ Split SplitOf(const char* path) {
     const bool accepted = SplitPath(path, name, base, extension);
     return Split{name, base, extension, accepted};
 }
-
-// A fresh folder under the system's temporary folder, removed with everything in it.
-struct ScratchFolder {
-    fs::path root;
-    ScratchFolder() {
-        const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
-        root = fs::temp_directory_path() / ("termlink_path_" + std::to_string(stamp));
-        fs::create_directories(root);
-    }
-    ~ScratchFolder() {
-        std::error_code ignored;
-        fs::remove_all(root, ignored);
-    }
-    std::string Path(const std::string& relative) const {
-        return root.string() + termlink::platform::PathSeparator() + Native(relative);
-    }
-};
 
 }  // namespace
 
@@ -157,29 +140,29 @@ TEST_CASE("FolderPart is the text up to and including the last separator") {
 }
 
 TEST_CASE("CreateFolderPath makes every missing folder along the path") {
-    ScratchFolder scratch;
+    TemporaryFolder scratch("termlink-path");
     SUBCASE("a path ending with a separator") {
-        CHECK(CreateFolderPath(scratch.Path("New|Sub|").c_str()) == 0);
+        CHECK(CreateFolderPath(scratch.Path("New/Sub/").c_str()) == 0);
         CHECK(fs::is_directory(scratch.Path("New")));
-        CHECK(fs::is_directory(scratch.Path("New|Sub")));
+        CHECK(fs::is_directory(scratch.Path("New/Sub")));
     }
     SUBCASE("a path without a final separator makes its last folder as well") {
-        CHECK(CreateFolderPath(scratch.Path("a|b").c_str()) == 0);
-        CHECK(fs::is_directory(scratch.Path("a|b")));
+        CHECK(CreateFolderPath(scratch.Path("a/b").c_str()) == 0);
+        CHECK(fs::is_directory(scratch.Path("a/b")));
     }
     SUBCASE("folders that exist already are kept") {
-        fs::create_directories(scratch.Path("keep|inner"));
-        CHECK(CreateFolderPath(scratch.Path("keep|inner|more").c_str()) == 0);
-        CHECK(fs::is_directory(scratch.Path("keep|inner|more")));
+        fs::create_directories(scratch.Path("keep/inner"));
+        CHECK(CreateFolderPath(scratch.Path("keep/inner/more").c_str()) == 0);
+        CHECK(fs::is_directory(scratch.Path("keep/inner/more")));
     }
     SUBCASE("a file counts as present; a folder under it cannot be made") {
         std::FILE* file = std::fopen(scratch.Path("plain").c_str(), "wb");
         REQUIRE(file != nullptr);
         std::fclose(file);
         CHECK(CreateFolderPath(scratch.Path("plain").c_str()) == 0);
-        CHECK(CreateFolderPath(scratch.Path("made|plain|under|deeper").c_str()) == 0);
-        CHECK(CreateFolderPath(scratch.Path("plain|under|deeper").c_str()) == -1);
-        CHECK_FALSE(fs::exists(scratch.Path("plain|under")));
+        CHECK(CreateFolderPath(scratch.Path("made/plain/under/deeper").c_str()) == 0);
+        CHECK(CreateFolderPath(scratch.Path("plain/under/deeper").c_str()) == -1);
+        CHECK_FALSE(fs::exists(scratch.Path("plain/under")));
     }
     SUBCASE("the other system's separator makes no folder of its own") {
         // POSIX takes "one\two" as one name; Windows' own calls fail on the missing "one".
@@ -190,10 +173,10 @@ TEST_CASE("CreateFolderPath makes every missing folder along the path") {
 }
 
 TEST_CASE("CreateFolderPath refuses absent, empty and over-260-character paths") {
-    ScratchFolder scratch;
+    TemporaryFolder scratch("termlink-path");
     CHECK(CreateFolderPath(nullptr) == -1);
     CHECK(CreateFolderPath("") == -1);
-    const std::string prefix = scratch.Path("long|");
+    const std::string prefix = scratch.Path("long/");
     const std::string tooLong = prefix + std::string(261 - prefix.size(), 'x');
     REQUIRE(tooLong.size() == 261);
     CHECK(CreateFolderPath(tooLong.c_str()) == -1);

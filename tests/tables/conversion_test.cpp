@@ -43,7 +43,7 @@ void CheckSameTable(const std::string& written, std::string expected) {
 }  // namespace
 
 TEST_CASE("tlTxtToDbf writes the table byte for byte") {
-    ScratchFolder scratch;
+    TemporaryFolder scratch("termlink-tables");
     const std::string text = scratch.Path("in.txt");
     const std::string dbf = scratch.Path("out.dbf");
     WriteFile(text,
@@ -66,7 +66,7 @@ TEST_CASE("tlTxtToDbf writes the table byte for byte") {
 }
 
 TEST_CASE("tlDbfToTxt writes field list, blank line and one line per record, deleted ones too") {
-    ScratchFolder scratch;
+    TemporaryFolder scratch("termlink-tables");
     const std::string dbf = scratch.Path("in.dbf");
     const std::string text = scratch.Path("out.txt");
     DbfImage image;
@@ -90,7 +90,7 @@ TEST_CASE("tlDbfToTxt writes field list, blank line and one line per record, del
 }
 
 TEST_CASE("Text to DBF to text gives the same text back") {
-    ScratchFolder scratch;
+    TemporaryFolder scratch("termlink-tables");
     std::string original =
         "NAME:C 12 0\r\n"
         "AMOUNT:N 12 2\r\n"
@@ -117,7 +117,7 @@ TEST_CASE("Text to DBF to text gives the same text back") {
 }
 
 TEST_CASE("The delimiter is the low byte of its argument; 0 works both ways") {
-    ScratchFolder scratch;
+    TemporaryFolder scratch("termlink-tables");
     const std::string dbf = scratch.Path("t.dbf");
     DbfImage image;
     image.fields = {{"A", 'C', 3, 0}, {"B", 'C', 3, 0}};
@@ -165,7 +165,7 @@ TEST_CASE("Text forms that convert: edge cases of sections and lines") {
     };
     for (const Case& c : cases) {
         INFO(std::string(c.what));
-        ScratchFolder scratch;
+        TemporaryFolder scratch("termlink-tables");
         const std::string text = scratch.Path("in.txt");
         const std::string dbf = scratch.Path("out.dbf");
         WriteFile(text, c.text);
@@ -205,7 +205,7 @@ TEST_CASE("Text forms that do not convert, and what they leave") {
     };
     for (const Case& c : cases) {
         INFO(std::string(c.what));
-        ScratchFolder scratch;
+        TemporaryFolder scratch("termlink-tables");
         const std::string text = scratch.Path("in.txt");
         const std::string dbf = scratch.Path("out.dbf");
         WriteFile(text, c.text);
@@ -219,7 +219,7 @@ TEST_CASE("Text forms that do not convert, and what they leave") {
 }
 
 TEST_CASE("A table without fields takes the first data line as a record, then fails") {
-    ScratchFolder scratch;
+    TemporaryFolder scratch("termlink-tables");
     const std::string text = scratch.Path("in.txt");
     const std::string dbf = scratch.Path("out.dbf");
     WriteFile(text, "\r\nfirst\r\nsecond\r\n");
@@ -228,10 +228,10 @@ TEST_CASE("A table without fields takes the first data line as a record, then fa
 }
 
 TEST_CASE("Files that cannot be opened or created") {
-    ScratchFolder scratch;
+    TemporaryFolder scratch("termlink-tables");
     const std::string text = scratch.Path("in.txt");
     WriteFile(text, "A:C 2\r\n\r\nx\r\n");
-    const std::string longPath = scratch.Path("deep|") + std::string(300, 'p') + ".dbf";
+    const std::string longPath = scratch.Path("deep/") + std::string(300, 'p') + ".dbf";
     const std::string folder = scratch.Path("folder");
     fs::create_directories(folder);
 
@@ -291,7 +291,7 @@ TEST_CASE("DBF files that do not convert to text, and what they leave") {
     };
     for (const Case& c : cases) {
         INFO(std::string(c.what));
-        ScratchFolder scratch;
+        TemporaryFolder scratch("termlink-tables");
         const std::string dbf = scratch.Path("in.dbf");
         const std::string text = scratch.Path("out.txt");
         WriteFile(dbf, c.bytes);
@@ -302,24 +302,24 @@ TEST_CASE("DBF files that do not convert to text, and what they leave") {
 }
 
 TEST_CASE("The missing folders of the output file are made") {
-    ScratchFolder scratch;
+    TemporaryFolder scratch("termlink-tables");
     const std::string text = scratch.Path("in.txt");
     WriteFile(text, "A:C 2\r\n\r\nab\r\n");
-    const std::string dbf = scratch.Path("new|sub|t.dbf");
+    const std::string dbf = scratch.Path("new/sub/t.dbf");
     REQUIRE(tlTxtToDbf(text.c_str(), dbf.c_str(), ',') == TL_OK);
-    CHECK(fs::is_directory(scratch.Path("new|sub")));
-    const std::string back = scratch.Path("other|deeper|t.txt");
+    CHECK(fs::is_directory(scratch.Path("new/sub")));
+    const std::string back = scratch.Path("other/deeper/t.txt");
     REQUIRE(tlDbfToTxt(dbf.c_str(), back.c_str(), ',') == TL_OK);
     CHECK(ReadFile(back) == "A:C 2 0\r\n\r\nab\r\n");
 
     // A failed conversion keeps the folders it made.
-    CHECK(tlDbfToTxt(scratch.Path("missing.dbf").c_str(), scratch.Path("kept|t.txt").c_str(), ',') ==
+    CHECK(tlDbfToTxt(scratch.Path("missing.dbf").c_str(), scratch.Path("kept/t.txt").c_str(), ',') ==
           TL_FILE_OPEN_ERROR);
     CHECK(fs::is_directory(scratch.Path("kept")));
 }
 
 TEST_CASE("A bare file name is made in the current folder, with no folder made") {
-    ScratchFolder scratch;
+    TemporaryFolder scratch("termlink-tables");
     const fs::path before = fs::current_path();
     fs::current_path(scratch.Path(""));
     WriteFile("in.txt", "A:C 2\r\n\r\nab\r\n");

@@ -41,7 +41,7 @@ std::string ReadText(std::int16_t field, DbfTable& table) {
 }  // namespace
 
 TEST_CASE("A created table: header, descriptors with offsets and the terminator") {
-    ScratchFolder scratch;
+    TemporaryFolder scratch("termlink-tables");
     const std::string path = scratch.Path("t.dbf");
     DbfTable table;
     CreateTable(path, {Field("NAME", 'C', 10), Field("AMOUNT", 'N', 8, 2), Field("ID", 'I', 4)},
@@ -83,7 +83,7 @@ TEST_CASE("A created table: header, descriptors with offsets and the terminator"
 }
 
 TEST_CASE("A table without fields: records of one flag byte, each over the previous end marker") {
-    ScratchFolder scratch;
+    TemporaryFolder scratch("termlink-tables");
     const std::string path = scratch.Path("empty.dbf");
     DbfTable table;
     CreateTable(path, {}, table);
@@ -109,7 +109,7 @@ TEST_CASE("A table without fields: records of one flag byte, each over the previ
 TEST_CASE("Records of 1024 and 1025 bytes are appended whole, with the end marker after them") {
     for (const int recordLength : {1024, 1025}) {
         CAPTURE(recordLength);
-        ScratchFolder scratch;
+        TemporaryFolder scratch("termlink-tables");
         const std::string path = scratch.Path("wide.dbf");
         // 1 + 4 * 255 = 1021 bytes; the last field makes up the rest.
         std::vector<DbfFieldDescriptor> fields(4, Field("F", 'C', 255));
@@ -150,7 +150,7 @@ TEST_CASE("Field values: stored bytes and the text read back") {
     };
     for (const Case& c : cases) {
         CAPTURE(c.written);
-        ScratchFolder scratch;
+        TemporaryFolder scratch("termlink-tables");
         const std::string path = scratch.Path("v.dbf");
         DbfTable table;
         CreateTable(path, {Field("A", 'C', 2), c.field}, table);
@@ -172,7 +172,7 @@ TEST_CASE("Field values: stored bytes and the text read back") {
 }
 
 TEST_CASE("A value longer than any buffer is cut to its field like any other") {
-    ScratchFolder scratch;
+    TemporaryFolder scratch("termlink-tables");
     const std::string path = scratch.Path("long.dbf");
     DbfTable table;
     CreateTable(path, {Field("WIDE", 'C', 200)}, table);
@@ -185,7 +185,7 @@ TEST_CASE("A value longer than any buffer is cut to its field like any other") {
 }
 
 TEST_CASE("Writing into an existing table changes only the field written") {
-    ScratchFolder scratch;
+    TemporaryFolder scratch("termlink-tables");
     const std::string path = scratch.Path("edit.dbf");
     DbfImage image;
     image.fields = {{"A", 'C', 3, 0}, {"B", 'C', 3, 0}};
@@ -204,7 +204,7 @@ TEST_CASE("Writing into an existing table changes only the field written") {
 }
 
 TEST_CASE("Reading a table written by another program") {
-    ScratchFolder scratch;
+    TemporaryFolder scratch("termlink-tables");
     const std::string path = scratch.Path("other.dbf");
     DbfImage image;
     image.fields = {{"NAME", 'C', 6, 0}, {"QTY", 'N', 5, 2}, {"ID", 'I', 4, 0}, {"OK", 'L', 1, 0}};
@@ -249,7 +249,7 @@ TEST_CASE("Reading a table written by another program") {
 TEST_CASE("The field count follows headerLength, with the extension block for version 0x30") {
     for (const std::uint8_t version : {std::uint8_t{0x30}, std::uint8_t{3}}) {
         CAPTURE(int{version});
-        ScratchFolder scratch;
+        TemporaryFolder scratch("termlink-tables");
         const std::string path = scratch.Path("v.dbf");
         DbfImage image;
         image.version = version;
@@ -307,7 +307,7 @@ TEST_CASE("Files that hold no table this layer can read") {
 
     for (const Case& c : cases) {
         INFO(std::string(c.what));
-        ScratchFolder scratch;
+        TemporaryFolder scratch("termlink-tables");
         const std::string path = scratch.Path("bad.dbf");
         std::string bytes = c.image.Bytes();
         if (c.cutTo > 0) bytes.resize(c.cutTo);
@@ -321,7 +321,7 @@ TEST_CASE("Files that hold no table this layer can read") {
 }
 
 TEST_CASE("A table with up to 256 fields and a 64-byte file open") {
-    ScratchFolder scratch;
+    TemporaryFolder scratch("termlink-tables");
     DbfImage wide;
     wide.fields = std::vector<FieldLayout>(256, FieldLayout{"F", 'C', 255, 0});
     wide.records = {" " + std::string(256 * 255, 'w')};
@@ -345,7 +345,7 @@ TEST_CASE("A table with up to 256 fields and a 64-byte file open") {
 }
 
 TEST_CASE("A header that counts more records than the file holds gives only the records held") {
-    ScratchFolder scratch;
+    TemporaryFolder scratch("termlink-tables");
     const std::string path = scratch.Path("cut.dbf");
     DbfImage image;
     image.fields = {{"A", 'C', 3, 0}};
@@ -364,11 +364,11 @@ TEST_CASE("A header that counts more records than the file holds gives only the 
 }
 
 TEST_CASE("Missing and read-only files are not opened") {
-    ScratchFolder scratch;
+    TemporaryFolder scratch("termlink-tables");
     DbfTable table;
     CHECK(DbfOpen(scratch.Path("missing.dbf").c_str(), table) == DbfFileFailed);
     CHECK(DbfOpen(nullptr, table) == DbfFileFailed);
-    CHECK(DbfCreate(scratch.Path("no|such|folder.dbf").c_str(), table) == DbfFileFailed);
+    CHECK(DbfCreate(scratch.Path("no/such/folder.dbf").c_str(), table) == DbfFileFailed);
     CHECK(table.file == nullptr);
 
     DbfImage image;
@@ -389,7 +389,7 @@ TEST_CASE("Missing and read-only files are not opened") {
 }
 
 TEST_CASE("The count on disk never includes a record that is not written in full") {
-    ScratchFolder scratch;
+    TemporaryFolder scratch("termlink-tables");
     const std::string path = scratch.Path("grow.dbf");
     DbfTable table;
     CreateTable(path, {Field("N", 'C', 10), Field("PAD", 'C', 90)}, table);

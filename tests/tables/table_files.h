@@ -1,69 +1,33 @@
-// Files for the table tests: a scratch folder, whole-file reading and writing, and DBF images
-// built byte by byte.
+// Files for the table tests: whole files as byte strings, and DBF images built byte by byte.
 #pragma once
 
-#include <chrono>
 #include <cstdint>
-#include <cstdio>
 #include <filesystem>
 #include <string>
-#include <system_error>
 #include <vector>
 
-#include "platform/platform.h"
+#include <doctest.h>
+
+#include "test_files.h"
 
 namespace tabletest {
 
 namespace fs = std::filesystem;
 
-// A fresh folder under the system's temporary folder, removed with everything in it.
-class ScratchFolder {
-public:
-    ScratchFolder() {
-        static int made = 0;
-        const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
-        root_ = fs::temp_directory_path() /
-                ("termlink_tables_" + std::to_string(stamp) + "_" + std::to_string(++made));
-        fs::create_directories(root_);
-    }
-    ~ScratchFolder() {
-        std::error_code ignored;
-        fs::remove_all(root_, ignored);
-    }
-    ScratchFolder(const ScratchFolder&) = delete;
-    ScratchFolder& operator=(const ScratchFolder&) = delete;
+using termlink::testing::NothingAt;
+using termlink::testing::TemporaryFolder;
 
-    // relative uses '|' for the system's separator.
-    std::string Path(std::string relative) const {
-        for (char& c : relative) {
-            if (c == '|') c = termlink::platform::PathSeparator();
-        }
-        return root_.string() + termlink::platform::PathSeparator() + relative;
-    }
-
-private:
-    fs::path root_;
-};
-
+// The table tests hold file contents as byte strings.
 inline std::string ReadFile(const std::string& path) {
-    std::string bytes;
-    if (std::FILE* file = std::fopen(path.c_str(), "rb")) {
-        char chunk[65536];
-        std::size_t got = 0;
-        while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) bytes.append(chunk, got);
-        std::fclose(file);
-    }
-    return bytes;
+    const termlink::testing::Bytes bytes = termlink::testing::ReadWholeFile(path);
+    return std::string(bytes.begin(), bytes.end());
 }
 
 inline void WriteFile(const std::string& path, const std::string& bytes) {
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr) return;
-    std::fwrite(bytes.data(), 1, bytes.size(), file);
-    std::fclose(file);
+    REQUIRE(termlink::testing::WriteWholeFile(path, termlink::testing::Bytes(bytes.begin(), bytes.end())));
 }
 
-inline bool Exists(const std::string& path) { return fs::exists(fs::path(path)); }
+inline bool Exists(const std::string& path) { return !NothingAt(path); }
 
 inline void PutLittle(std::string& bytes, std::size_t at, std::uint32_t value, int width) {
     for (int i = 0; i < width; ++i) bytes[at + i] = static_cast<char>((value >> (8 * i)) & 0xFF);

@@ -106,7 +106,7 @@ TEST_CASE("StoreDelimitedLine puts the pieces into fields 0, 1, 2, ...") {
     };
     for (const Case& c : cases) {
         CAPTURE(c.line);
-        ScratchFolder scratch;
+        TemporaryFolder scratch("termlink-tables");
         DbfTable table;
         REQUIRE(DbfCreate(scratch.Path("s.dbf").c_str(), table) == DbfOk);
         std::vector<DbfFieldDescriptor> fields(3);
@@ -142,7 +142,7 @@ TEST_CASE("TextLineReader splits lines as the Windows text mode presents them") 
     };
     for (const Case& c : cases) {
         INFO(std::string(c.what));
-        ScratchFolder scratch;
+        TemporaryFolder scratch("termlink-tables");
         const std::string path = scratch.Path("lines.txt");
         WriteFile(path, c.text);
         std::FILE* file = std::fopen(path.c_str(), "rb");
@@ -176,7 +176,7 @@ TEST_CASE("TextLineReader takes lines of 5119 bytes and refuses longer ones whol
     };
     for (const Case& c : cases) {
         INFO(std::string(c.what));
-        ScratchFolder scratch;
+        TemporaryFolder scratch("termlink-tables");
         const std::string path = scratch.Path("long.txt");
         WriteFile(path, c.text);
         std::FILE* file = std::fopen(path.c_str(), "rb");
@@ -193,7 +193,7 @@ TEST_CASE("TextLineReader takes lines of 5119 bytes and refuses longer ones whol
 }
 
 TEST_CASE("TextLineReader keeps lines whole across its reads") {
-    ScratchFolder scratch;
+    TemporaryFolder scratch("termlink-tables");
     const std::string path = scratch.Path("many.txt");
     std::string text;
     std::vector<std::string> expected;
