@@ -5,20 +5,22 @@
 #   scripts/fuzz.sh [SECONDS]     seconds per target, default 60
 #
 # Starts from the seed corpus in fuzz/corpus/<target>; the growing corpus and any crash
-# artifacts stay in build/fuzz. Exits non-zero when a target finds a failure.
+# artifacts stay in build/native/fuzz. Exits non-zero when a target finds a failure.
 set -euo pipefail
 
 seconds=${1:-60}
 root=$(cd "$(dirname "$0")/.." && pwd)
-build=$root/build/fuzz
+build=$root/build/native/fuzz
 
 if ! command -v clang++ >/dev/null; then
   echo "fuzz: clang++ is not installed; fuzzing skipped" >&2
   exit 0
 fi
 
-cmake -S "$root/fuzz" -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ >/dev/null
-ninja -C "$build" -j2 dbf_reader_fuzz text_reader_fuzz >/dev/null
+# The native build makes the targets (in build/native/fuzz) when clang++ is present.
+cd "$root"
+cmake --preset native >/dev/null
+cmake --build --preset native --target fuzz_targets >/dev/null
 
 status=0
 for target in dbf_reader_fuzz text_reader_fuzz; do
