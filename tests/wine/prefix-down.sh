@@ -22,6 +22,6 @@ for pidfile in "$TERMLINK_WINE_STATE"/socat*.pid; do
     rm -f "$pidfile"
 done
 
-"$TERMLINK_WINE_SERVER" -k >/dev/null 2>&1
-"$TERMLINK_WINE_SERVER" -w >/dev/null 2>&1
+termlink_wineserver -k >/dev/null 2>&1
+termlink_wineserver -w >/dev/null 2>&1
 exit 0

@@ -14,6 +14,7 @@ if [ $# -ge 1 ]; then
     export TERMLINK_WINEPREFIX="$1"
 fi
 termlink_wine_setup "$PWD"
+termlink_wine_runnable || exit $?
 
 # Raise when the registry written below changes: prefixes made before are reconfigured.
 configuration_version=5
@@ -115,10 +116,10 @@ configure_prefix() {
         done
     } >"$TERMLINK_WINE_STATE/configuration.reg"
     (cd "$TERMLINK_WINE_STATE" &&
-        "$TERMLINK_WINE_LOADER" reg import configuration.reg </dev/null >>"$log" 2>&1 9>&-)
+        termlink_wine reg import configuration.reg </dev/null >>"$log" 2>&1 9>&-)
     # The graphics driver and the port map are read when a server session starts.
-    "$TERMLINK_WINE_SERVER" -k >>"$log" 2>&1 9>&- || true
-    "$TERMLINK_WINE_SERVER" -w >>"$log" 2>&1 9>&- || true
+    termlink_wineserver -k >>"$log" 2>&1 9>&- || true
+    termlink_wineserver -w >>"$log" 2>&1 9>&- || true
     # Links of an earlier map stay unless removed; wine writes those of this map again.
     find "$dosdevices" -maxdepth 1 -type l -name 'com*' -delete
     echo "$configuration_version" >"$TERMLINK_WINE_STATE/configured"
@@ -126,7 +127,7 @@ configure_prefix() {
 
 start_server() {
     local status=0 entry
-    "$TERMLINK_WINE_SERVER" -p </dev/null >>"$log" 2>&1 9>&- || status=$?
+    termlink_wineserver -p </dev/null >>"$log" 2>&1 9>&- || status=$?
     case $status in
         0) ;;            # started now
         2) return 0 ;;   # already running for this prefix
@@ -138,7 +139,7 @@ start_server() {
         rm -f "$dosdevices/com${entry%%:*}"
     done
     # Started here, the services never hold the output pipes of a test runner.
-    "$TERMLINK_WINE_LOADER" cmd.exe /c exit </dev/null >>"$log" 2>&1 9>&- || true
+    termlink_wine cmd.exe /c exit </dev/null >>"$log" 2>&1 9>&- || true
     for entry in $(served_ports); do
         wait_for 150 -L "$dosdevices/com${entry%%:*}" ||
             { say "wine did not map COM${entry%%:*}, see $log"; return 1; }
@@ -161,7 +162,7 @@ start_pair() {
 
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
     say "creating $WINEPREFIX (once)"
-    "$TERMLINK_WINE_LOADER" wineboot --init </dev/null >>"$log" 2>&1 9>&-
+    termlink_wine wineboot --init </dev/null >>"$log" 2>&1 9>&-
 fi
 version=""
 read -r version 2>/dev/null <"$TERMLINK_WINE_STATE/configured" || true

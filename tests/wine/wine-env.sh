@@ -5,7 +5,17 @@
 #                                match: $TERMLINK_WINEPREFIX, else the "wineprefix" folder of
 #                                the build folder holding DIR, for each DIR in turn) and
 #                                exports the environment every wine process of the tests uses.
-#   TERMLINK_WINE_LOADER, TERMLINK_WINE_SERVER, WINEPREFIX, TERMLINK_TTYS (the pty links).
+#   termlink_wine ARGS...        runs the wine loader (a program, wineboot, reg, cmd.exe)
+#   termlink_wineserver ARGS...  runs the wine server (-p, -k, -w)
+#   WINEPREFIX, TERMLINK_TTYS (the pty links).
+#
+# The prefix of a 32-bit build (tests/wine/CMakeLists.txt marks its build folder with
+# TERMLINK_WINE_BITS=32 in the cache, or $TERMLINK_WINE_BITS says so) is made and used only
+# through run32.sh: every wine process of it, the server included, runs where 32-bit programs
+# can start. Its 32-bit programs are handed to wine's 32-bit loader by the 64-bit one.
+#
+# Wine's ANSI code page follows the locale: zh_CN.UTF-8 (code page 936) for every program,
+# unless $TERMLINK_WINE_LANG names another locale for one run.
 #
 # Serial ports of the prefix (named in HKLM\Software\Wine\Ports, which wine applies at each
 # server start, or blocked by prefix-up.sh):
@@ -53,14 +63,24 @@ termlink_wine_setup() {
     TERMLINK_WINE_SERVER="${TERMLINK_WINE_LOADER%/*}/wineserver64"
     [ -x "$TERMLINK_WINE_SERVER" ] || TERMLINK_WINE_SERVER="${TERMLINK_WINE_LOADER%/*}/wineserver"
 
-    local prefix="${TERMLINK_WINEPREFIX:-}" dir build
-    if [ -z "$prefix" ]; then
-        for dir in "$@"; do
-            if build=$(termlink_wine_build_dir "$dir"); then
-                prefix="$build/wineprefix"
-                break
-            fi
-        done
+    local prefix="${TERMLINK_WINEPREFIX:-}" dir build="" bits="${TERMLINK_WINE_BITS:-}"
+    # A prefix named by $TERMLINK_WINEPREFIX belongs to the build folder that holds it.
+    for dir in ${prefix:+"${prefix%/*}"} "$@"; do
+        if build=$(termlink_wine_build_dir "$dir"); then
+            break
+        fi
+        build=""
+    done
+    if [ -z "$prefix" ] && [ -n "$build" ]; then
+        prefix="$build/wineprefix"
+    fi
+    if [ -z "$bits" ] && [ -n "$build" ] &&
+        grep -q '^TERMLINK_WINE_BITS:INTERNAL=32$' "$build/CMakeCache.txt" 2>/dev/null; then
+        bits=32
+    fi
+    TERMLINK_WINE_WRAP=()
+    if [ "$bits" = 32 ]; then
+        TERMLINK_WINE_WRAP=("$TERMLINK_WINE_SCRIPTS/run32.sh")
     fi
     if [ -z "$prefix" ]; then
         echo "wine: no prefix: set TERMLINK_WINEPREFIX or run inside a build folder" >&2
@@ -78,11 +98,21 @@ termlink_wine_setup() {
     export WINEDEBUG="${TERMLINK_WINEDEBUG:--all}"
     export WINEDLLOVERRIDES="mscoree,mshtml="
     # The texts of the library are GBK: the A functions need the ANSI code page 936.
-    export LANG=zh_CN.UTF-8
-    export LC_ALL=zh_CN.UTF-8
+    export LANG="${TERMLINK_WINE_LANG:-zh_CN.UTF-8}"
+    export LC_ALL="$LANG"
     TERMLINK_TTYS="$WINEPREFIX/ttys"
     TERMLINK_WINE_STATE="$WINEPREFIX/termlink"
 }
+
+# 0 when the prefix's programs can run here; else 77 (skipped), after saying why.
+termlink_wine_runnable() {
+    [ ${#TERMLINK_WINE_WRAP[@]} -eq 0 ] || "${TERMLINK_WINE_WRAP[@]}" --check
+}
+
+termlink_wine() { "${TERMLINK_WINE_WRAP[@]}" "$TERMLINK_WINE_LOADER" "$@"; }
+termlink_wineserver() { "${TERMLINK_WINE_WRAP[@]}" "$TERMLINK_WINE_SERVER" "$@"; }
+
+TERMLINK_WINE_SCRIPTS=$(cd "${BASH_SOURCE[0]%/*}" && pwd)
 
 # Serial pairs served by socat: port n and port n+10.
 TERMLINK_WINE_PAIRS="2 3 4 5 6 7 8"

@@ -15,6 +15,7 @@ fi
 program=$1
 shift
 termlink_wine_setup "$PWD" "$(dirname "$program")" || exit 1
+termlink_wine_runnable || exit $?
 "$here/prefix-up.sh" "$WINEPREFIX" || exit 1
 
 # Bytes left in a pair by an earlier program would reach this one's first read.
@@ -43,7 +44,7 @@ finish() {
 }
 trap 'finish; exit 143' TERM INT HUP
 
-"$TERMLINK_WINE_LOADER" "$program" "$@" </dev/null >"$output/stdout" 2>"$output/stderr" &
+"${TERMLINK_WINE_WRAP[@]}" "$TERMLINK_WINE_LOADER" "$program" "$@" </dev/null >"$output/stdout" 2>"$output/stderr" &
 child=$!
 wait "$child"
 status=$?
