@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Builds all four builds (arm image, 32-bit DLL, 64-bit Windows, Linux) and runs every test:
-# the Linux tests natively and the Windows tests under wine64. Ends with ctest's summaries.
+# the Linux tests natively, the 64-bit Windows tests under wine64 and the 32-bit Windows tests
+# (the deliverable DLL) under wine's 32-bit side through a qemu-i386 emulator. Ends with
+# ctest's summaries: native, win64, i686.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 
@@ -32,4 +34,11 @@ echo "== tests: native"
 ctest --preset native -j "$jobs" || status=1
 echo "== tests: win64 (wine64)"
 ctest --preset win64 || status=1
+echo "== tests: i686 (the 32-bit DLL under wine's 32-bit side, through qemu-i386)"
+if reason=$(tests/wine/run32.sh --check 2>&1); then
+  ctest --preset win || status=1
+else
+  # Reported as skipped, never as passed.
+  echo "i686 suite SKIPPED: 32-bit programs cannot run on this machine: $reason"
+fi
 exit $status

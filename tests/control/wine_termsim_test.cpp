@@ -1,7 +1,8 @@
-// The Windows build end to end under wine: the simulated terminal is served natively on the
-// far end of the prefix's COM4 pair, the Windows client (termsim_wine_client.exe, built in the
-// win64 build folder) runs every export against it under wine64, and this side then checks
-// what the terminal holds.
+// A Windows build end to end under wine: the simulated terminal is served natively on the far
+// end of the prefix's COM4 pair, the Windows client (termsim_wine_client.exe of the build
+// folder that TERMLINK_WINE_BUILD_DIR names: the 32-bit or the 64-bit build) runs every
+// export against it under wine, and this side then checks what the terminal holds.
+// Exits 77 (skipped) when that build has no client or its programs cannot run here.
 #include <doctest.h>
 
 #include <fcntl.h>
@@ -10,6 +11,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -81,12 +83,15 @@ int RunShell(const std::string& command) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-// Brings the win64 build's prefix up for the test and down again afterwards.
+// What the wine scripts exit with when the build's programs cannot run on this machine.
+constexpr int kSkipped = 77;
+
+// Brings a Windows build's prefix up for the test and down again afterwards.
 class WinePrefix {
 public:
     explicit WinePrefix(const std::string& buildFolder) : buildFolder_(buildFolder) {
-        up_ = RunShell("cd " + Quoted(buildFolder_) + " && " + Quoted(Script("prefix-up.sh")) +
-                       " >/dev/null 2>&1") == 0;
+        status_ = RunShell("cd " + Quoted(buildFolder_) + " && " + Quoted(Script("prefix-up.sh")) + " >/dev/null");
+        up_ = status_ == 0;
     }
     ~WinePrefix() {
         RunShell("cd " + Quoted(buildFolder_) + " && " + Quoted(Script("prefix-down.sh")) + " >/dev/null 2>&1");
@@ -95,6 +100,7 @@ public:
     WinePrefix& operator=(const WinePrefix&) = delete;
 
     bool Up() const { return up_; }
+    int Status() const { return status_; }
     std::string PeerEnd(int port) const {
         return buildFolder_ + "/wineprefix/ttys/peer" + std::to_string(port);
     }
@@ -108,16 +114,26 @@ public:
 private:
     std::string buildFolder_;
     bool up_ = false;
+    int status_ = -1;
 };
+
+void SkipWhole(const std::string& reason) {
+    std::printf("skipped: %s\n", reason.c_str());
+    std::fflush(stdout);
+    std::_Exit(kSkipped);
+}
 
 }  // namespace
 
 TEST_CASE("the Windows build under wine runs every export against the simulator on COM4") {
-    const std::string buildFolder = TERMLINK_WIN64_BUILD_DIR;
+    const char* folderSetting = std::getenv("TERMLINK_WINE_BUILD_DIR");
+    REQUIRE_MESSAGE(folderSetting != nullptr, "TERMLINK_WINE_BUILD_DIR names no Windows build folder");
+    const std::string buildFolder = folderSetting;
     const std::string client = buildFolder + "/bin/termsim_wine_client.exe";
-    REQUIRE_MESSAGE(std::filesystem::exists(client), (std::string("build the win64 client first: ") + client));
+    if (!std::filesystem::exists(client)) SkipWhole("no client in " + buildFolder + " (build that preset first)");
 
     WinePrefix prefix(buildFolder);
+    if (prefix.Status() == kSkipped) SkipWhole("the programs of " + buildFolder + " cannot run on this machine");
     REQUIRE_MESSAGE(prefix.Up(), (std::string("the wine prefix of ") + buildFolder + " did not come up"));
     auto channel = std::make_unique<TtyChannel>(prefix.PeerEnd(kSimulatorPort));
     REQUIRE_MESSAGE(channel->Valid(), (std::string("cannot open ") + prefix.PeerEnd(kSimulatorPort)));
