@@ -1,6 +1,7 @@
 // Progress reporting: routes a transfer's percentages to the thread's chosen target.
 #include "link/progress.h"
 
+#include "platform/progress_callback.h"
 #include "platform/progress_window.h"
 
 namespace termlink {
@@ -14,15 +15,14 @@ platform::ProgressWindowParts PartsOf(const ProgressWindows& windows) {
     return parts;
 }
 
-// The callback's form follows the thread's device selector: a stdcall function with one
-// argument while it is 0, with two once a USB link with a selector was opened. Calling the
-// other form would unbalance the caller's stack on 32-bit Windows.
+// The callback's form follows the thread's device selector: one argument while it is 0, two
+// once a USB link with a selector was opened on the thread. The platform calls it so that a
+// callback of the other form cannot unbalance the library's stack.
 void CallProgressCallback(const LinkContext& context, std::int32_t percent) {
     if (context.deviceSelector == 0) {
-        reinterpret_cast<TlProgressCallback>(context.progressTarget)(percent);
+        platform::CallProgressCallback(context.progressTarget, percent);
     } else {
-        reinterpret_cast<TlProgressCallbackMul>(context.progressTarget)(percent,
-                                                                       context.deviceSelector);
+        platform::CallProgressCallback(context.progressTarget, percent, context.deviceSelector);
     }
 }
 

@@ -131,6 +131,42 @@ TEST_CASE("a callback hears 0 first, then strictly rising percentages ending at 
     CHECK(std::vector<int>(values.end() - 4, values.end()) == std::vector<int>{0, 42, 85, 100});
 }
 
+#if defined(_WIN32) && defined(__i386__)
+// On 32-bit Windows a stdcall callback removes its own arguments. A callback of the other form
+// than the thread's selector asks for (a VB6 or Delphi program is quick to write one) must
+// not leave the library's stack unbalanced: 100 reports of a 4-byte imbalance each would
+// crash the transfer long before its end.
+TEST_CASE("a callback of the other form leaves the library's stack balanced") {
+    struct Case {
+        const char* what;
+        std::int32_t threadSelector;
+        void* callback;
+    };
+    const Case cases[] = {
+        {"one-argument callback, called with two", 0x2A, ProgressRecorder::Target()},
+        {"two-argument callback, called with one", 0, ProgressRecorder::TargetWithSelector()},
+    };
+    NoStrayPorts ports;
+    LinkContext* context = CurrentLinkContext();
+    REQUIRE(context != nullptr);
+    for (const auto& c : cases) {
+        INFO(c.what);
+        ScriptedPeer peer = ScriptedPeer::Serial(kTerminalPort);
+        REQUIRE_MESSAGE(peer.Ready(), peer.SetupError());
+        ProgressRecorder recorder;
+        tlSetProgress(TL_PROGRESS_CALLBACK, c.callback);
+        // As after a USB link with that selector on this thread.
+        context->deviceSelector = c.threadSelector;
+        const ResultCode result = DownloadMemoryTo(peer, kTerminalPort, 100, 1);
+        context->deviceSelector = 0;
+        CHECK(result == Ok);
+        const std::vector<int>& values = ProgressRecorder::Values();
+        CHECK(RisingToHundred(values));
+        CHECK(values.size() == 101);
+    }
+}
+#endif
+
 #if !defined(_WIN32)
 TEST_CASE("after a USB link with a selector the callback gets two arguments, also on serial") {
     // The device selector stays with the thread: run this on a thread of its own.
