@@ -2,6 +2,7 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <string>
 
 #include "platform/platform.h"
 #include "platform/progress_window.h"
@@ -19,6 +20,22 @@ constexpr UINT kSetPosition = 0x402;
 constexpr const char* kPercentFormat = "\xB5\xB1\xC7\xB0\xBD\xF8\xB6\xC8: %d%%";
 
 HMODULE recordedModule = nullptr;  // written once, at process attach
+
+// The library's texts are GBK. Set through the ANSI calls they would be read in the system's
+// ANSI code page and show as mojibake on every Windows whose code page is not 936, so they
+// are converted here and set through the wide calls.
+constexpr UINT kTextCodePage = 936;
+
+std::wstring FromGbk(const char* text) {
+    const int length = MultiByteToWideChar(kTextCodePage, 0, text, -1, nullptr, 0);
+    if (length <= 0) return std::wstring();
+    std::wstring wide(static_cast<std::size_t>(length), L'\0');
+    MultiByteToWideChar(kTextCodePage, 0, text, -1, wide.data(), length);
+    wide.resize(static_cast<std::size_t>(length - 1));  // without the terminator
+    return wide;
+}
+
+void SetGbkText(HWND window, const char* text) { SetWindowTextW(window, FromGbk(text).c_str()); }
 
 HWND AsWindow(WindowHandle window) { return reinterpret_cast<HWND>(window); }
 WindowHandle FromWindow(HWND window) { return reinterpret_cast<WindowHandle>(window); }
@@ -64,16 +81,17 @@ void SendProgressMessage(WindowHandle window, std::uint32_t message, std::int32_
 
 ProgressWindowParts CreateProgressWindow(WindowHandle owner, const char* caption) {
     ProgressWindowParts parts;
-    HWND dialog = CreateDialogParamA(reinterpret_cast<HINSTANCE>(ModuleHandle()),
-                                     MAKEINTRESOURCEA(kProgressDialog), AsWindow(owner),
+    // A Unicode dialog: its resource texts stay UTF-16 whatever the ANSI code page.
+    HWND dialog = CreateDialogParamW(reinterpret_cast<HINSTANCE>(ModuleHandle()),
+                                     MAKEINTRESOURCEW(kProgressDialog), AsWindow(owner),
                                      ProgressDialogProcedure, 0);
     if (dialog == nullptr) return parts;
     CentreOver(dialog, AsWindow(owner));
     parts.window = FromWindow(dialog);
     parts.bar = FromWindow(GetDlgItem(dialog, kProgressBar));
     parts.text = FromWindow(GetDlgItem(dialog, kProgressText));
-    SendMessageA(AsWindow(parts.bar), kSetRange32, 1, 100);
-    if (caption != nullptr) SetWindowTextA(dialog, caption);
+    SendMessageW(AsWindow(parts.bar), kSetRange32, 1, 100);
+    if (caption != nullptr) SetGbkText(dialog, caption);
     ShowWindow(dialog, SW_SHOW);
     UpdateWindow(dialog);
     return parts;
@@ -81,10 +99,10 @@ ProgressWindowParts CreateProgressWindow(WindowHandle owner, const char* caption
 
 void ShowProgressPercent(const ProgressWindowParts& parts, std::int32_t percent) {
     if (parts.window == 0) return;
-    SendMessageA(AsWindow(parts.bar), kSetPosition, static_cast<WPARAM>(percent), 0);
+    SendMessageW(AsWindow(parts.bar), kSetPosition, static_cast<WPARAM>(percent), 0);
     char text[32];
     std::snprintf(text, sizeof text, kPercentFormat, static_cast<int>(percent));
-    SetWindowTextA(AsWindow(parts.text), text);
+    SetGbkText(AsWindow(parts.text), text);
 }
 
 void DestroyProgressWindow(WindowHandle window) {

@@ -25,6 +25,11 @@ const std::string kDefaultCaption = "\xB3\xAD\xB1\xED\xBB\xFA\xCD\xA8\xD1\xB6\xB
 const std::string kWaitText = "\xC7\xEB\xC9\xD4\xBA\xF2...";
 const std::string kDownloadCaption =
     "\xD5\xFD\xD4\xDA\xCF\xC2\xD7\xB0\xC4\xDA\xB4\xE6, \xC7\xEB\xC9\xD4\xBA\xF2...";
+// The same texts as the window must hold them in UTF-16, whatever the ANSI code page.
+const std::wstring kDownloadCaptionWide =  // 正在下装内存, 请稍候...
+    L"\u6B63\u5728\u4E0B\u88C5\u5185\u5B58, \u8BF7\u7A0D\u5019...";
+const std::wstring kWaitTextWide = L"\u8BF7\u7A0D\u5019...";              // 请稍候...
+const std::wstring kHalfTextWide = L"\u5F53\u524D\u8FDB\u5EA6: 50%";      // 当前进度: 50%
 std::string PercentText(int percent) {
     char text[32];
     std::snprintf(text, sizeof text, "\xB5\xB1\xC7\xB0\xBD\xF8\xB6\xC8: %d%%", percent);
@@ -52,6 +57,8 @@ struct Snapshot {
     HWND dialog = nullptr;
     std::string caption;
     std::string text;  // control 1001
+    std::wstring captionWide;
+    std::wstring textWide;
     int barPosition = -1;
     int barLow = -1;
     int barHigh = -1;
@@ -72,6 +79,12 @@ std::string WindowText(HWND window) {
     return text;
 }
 
+std::wstring WideWindowText(HWND window) {
+    wchar_t text[256] = {};
+    GetWindowTextW(window, text, 256);
+    return text;
+}
+
 // Every text change of a progress window on this thread (its caption, or control 1001) is
 // recorded with the window's state at that moment. The window belongs to the transferring
 // thread, which is this one: the hook runs inside the library's own calls.
@@ -85,6 +98,8 @@ LRESULT CALLBACK WatchProgressWindow(int code, WPARAM wParam, LPARAM lParam) {
             snapshot.dialog = dialog;
             snapshot.caption = WindowText(dialog);
             snapshot.text = WindowText(GetDlgItem(dialog, kTextId));
+            snapshot.captionWide = WideWindowText(dialog);
+            snapshot.textWide = WideWindowText(GetDlgItem(dialog, kTextId));
             snapshot.barPosition = static_cast<int>(SendMessageA(bar, PBM_GETPOS, 0, 0));
             snapshot.barLow = static_cast<int>(SendMessageA(bar, PBM_GETRANGE, TRUE, 0));
             snapshot.barHigh = static_cast<int>(SendMessageA(bar, PBM_GETRANGE, FALSE, 0));
@@ -254,6 +269,27 @@ TEST_CASE("the progress window: centred over its owner, the transfer's caption, 
     CHECK(whole->barPosition == 100);
     // The transfer destroys its window in its clean-up.
     CHECK_FALSE(IsWindow(half->dialog));
+}
+
+// Run also under an English locale (ANSI code page 1252), where GBK set through the ANSI
+// calls would show as mojibake.
+TEST_CASE("the progress window's texts read right under any ANSI code page") {
+    Fixture fixture;
+    CHECK(fixture.setProgress(TL_PROGRESS_WINDOW, nullptr) == 0);
+    ProgressWindowWatch watch;
+    REQUIRE(watch.Ready());
+    CHECK(fixture.Transfer(8, 4) == Ok);
+    REQUIRE(!Snapshots().empty());
+    CHECK(Snapshots().front().captionWide == kDownloadCaptionWide);
+    CHECK(Snapshots().front().textWide == kWaitTextWide);
+    bool half = false;
+    for (const Snapshot& snapshot : Snapshots()) {
+        if (snapshot.textWide != kHalfTextWide) continue;
+        half = true;
+        CHECK(snapshot.captionWide == kDownloadCaptionWide);
+        CHECK(snapshot.barPosition == 50);
+    }
+    CHECK(half);
 }
 
 TEST_CASE("each transfer makes its own progress window; without an owner it is centred on the desktop") {
