@@ -28,6 +28,8 @@ import re
 import sys
 
 TREE = pathlib.Path(__file__).resolve().parents[2]
+# Reading the Python binding compiles it: leave no byte code in the source tree.
+sys.dont_write_bytecode = True
 
 I32, U32, PTR = "int32", "uint32", "pointer"
 

@@ -286,7 +286,7 @@ static class TermlinkTests
         Throws<ArgumentOutOfRangeException>(() => terminal.RestoreFile(65536));
         Throws<ArgumentException>(() => terminal.SetMachineInfo(1, new byte[256]));
         Throws<ArgumentException>(() => terminal.DeleteFile("a\0b"));
-        Throws<ArgumentException>(() => terminal.DeleteFile("\u20ac\u0800")); // characters GBK lacks
+        Throws<ArgumentException>(() => terminal.DeleteFile("\u0800")); // a character GBK lacks
         Throws<ArgumentOutOfRangeException>(() => terminal.SetClock(new DateTime(1999, 12, 31)));
         Thread.Sleep(200);
         Equal(log, File.ReadAllText(Env("TERMSIM_USB_LOG")), "nothing reached the terminal");

@@ -52,6 +52,8 @@ def reporting(native, progress, port, selector):
     if progress is None:
         yield
         return
+    if not callable(progress):
+        raise TypeError(f"progress is a callable taking the percentage, not {type(progress).__name__}")
     raised = []
 
     def report(percent, *_selector):

@@ -63,6 +63,12 @@ def test_an_exception_of_the_callback_is_raised_after_the_transfer(usb, tmp_path
     assert (usb.store / "three.bin").stat().st_size == 3000
 
 
+def test_a_progress_that_is_not_callable_is_refused_before_any_call(usb, tmp_path):
+    with pytest.raises(TypeError):
+        Terminal().put_file(three_blocks(tmp_path), progress=[])
+    assert usb.commands() == []
+
+
 def test_the_thread_selector_follows_the_usb_links_opened(start_terminal, tmp_path):
     # The callback form follows the selector of the last USB link opened on the thread, also
     # for later serial links; links that do not open leave it as it was.
