@@ -1,7 +1,8 @@
 // The operating-system services the link layer needs, behind one narrow interface, each with
 // its contract. platform/win32/ implements it with Win32 calls and platform/posix/ with POSIX
-// calls, in the same units: thread, serial, usb, device, files. Nothing above this layer
-// includes a system header for I/O.
+// calls, in the same units: thread, serial, usb, device and files for this header, one unit
+// for each header beside it (local clock, library loader, progress window, progress callback).
+// Nothing above this layer includes a system header for I/O.
 #pragma once
 
 #include <cstdint>
