@@ -135,8 +135,8 @@ TL_EXPORT int32_t TL_API SetCBJDateTime(const char *dateText, const char *timeTe
 
 /* ---- pendlink.dll ------------------------------------------------------------------------ */
 
-/* Opens a link on port (255: USB) and keeps it on the calling thread until closeport(); 1.
- * A link kept from an earlier openport() is closed first. When the port cannot be opened the
+/* Opens a link on port (255: USB) and keeps it on the calling thread until closeport() or the
+ * thread's end, which closes it too; 1. A link kept from an earlier openport() is closed first. When the port cannot be opened the
  * call is forwarded. Any later legacy call that looks for a terminal closes the kept link
  * first, so that the terminal on that port is found and served. */
 TL_EXPORT int32_t TL_API openport(int32_t port);

@@ -1,44 +1,23 @@
 // The library's entry point: the link layer's load, thread and unload steps run first in
-// every notification, then those of the legacy layer.
-#include "link/link_context.h"
-#include "platform/platform.h"
-
-#if __has_include("legacy/legacy_lifecycle.h")
+// every notification, then those of the legacy layer. Outside Windows there are no thread
+// notifications: the platform's thread slot releases a thread's context when the thread ends.
 #include "legacy/legacy_lifecycle.h"
-#define TERMLINK_HAS_LEGACY 1
-#endif
-
-namespace {
-
-void LegacyAttach() {
-#ifdef TERMLINK_HAS_LEGACY
-    termlink::legacy::OnProcessAttach();
-#endif
-}
-
-void LegacyDetach() {
-#ifdef TERMLINK_HAS_LEGACY
-    termlink::legacy::OnProcessDetach();
-#endif
-}
-
-}  // namespace
+#include "link/link_context.h"
 
 #if defined(_WIN32)
 #include <windows.h>
 
-extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
+extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID) {
     switch (reason) {
         case DLL_PROCESS_ATTACH:
-            termlink::platform::SetModuleHandle(reinterpret_cast<termlink::platform::Handle>(instance));
             termlink::OnProcessAttach();
-            LegacyAttach();
+            termlink::legacy::OnProcessAttach();
             break;
         case DLL_THREAD_ATTACH: termlink::OnThreadAttach(); break;
         case DLL_THREAD_DETACH: termlink::OnThreadDetach(); break;
         case DLL_PROCESS_DETACH:
             termlink::OnProcessDetach();
-            LegacyDetach();
+            termlink::legacy::OnProcessDetach();
             break;
         default: break;
     }
@@ -49,12 +28,12 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
 
 __attribute__((constructor)) static void TermlinkLoad() {
     termlink::OnProcessAttach();
-    LegacyAttach();
+    termlink::legacy::OnProcessAttach();
 }
 
 __attribute__((destructor)) static void TermlinkUnload() {
     termlink::OnProcessDetach();
-    LegacyDetach();
+    termlink::legacy::OnProcessDetach();
 }
 
 #endif

@@ -10,47 +10,24 @@ namespace {
 std::once_flag slotOnce;
 bool slotReady = false;
 
+// A context that its thread leaves behind goes with its link: nothing else could ever close
+// that link (a legacy openport without its closeport), so its port is freed for others.
+void ReleaseContext(void* value) { delete static_cast<LinkContext*>(value); }
+
 void EnsureThreadSlot() {
-    std::call_once(slotOnce, [] { slotReady = platform::AllocateThreadSlot(); });
+    std::call_once(slotOnce, [] { slotReady = platform::AllocateThreadSlot(&ReleaseContext); });
 }
 
-LinkContext* CreateContext() {
+// Attach a fresh context to the calling thread; nullptr when none can be made.
+LinkContext* AttachContext() {
     auto* context = new (std::nothrow) LinkContext{};
     if (context == nullptr) return nullptr;
-    context->ioEvent = platform::CreateIoEvent();
-    if (context->ioEvent == platform::kNoHandle) {
+    if (!platform::SetThreadValue(context)) {
         delete context;
         return nullptr;
     }
     return context;
 }
-
-void DestroyContext(LinkContext* context) {
-    platform::CloseIoEvent(context->ioEvent);
-    delete context;
-}
-
-// Attach a fresh context to the calling thread; nullptr when none can be made.
-LinkContext* AttachContext() {
-    EnsureThreadSlot();
-    if (!slotReady) return nullptr;
-    LinkContext* context = CreateContext();
-    if (context == nullptr) return nullptr;
-    if (!platform::SetThreadValue(context)) {
-        DestroyContext(context);
-        return nullptr;
-    }
-    return context;
-}
-
-#if !defined(_WIN32)
-// Outside a Windows DLL no thread-detach notification arrives: a thread-local guard releases
-// the thread's context when the thread ends.
-struct ThreadExitGuard {
-    ~ThreadExitGuard() { OnThreadDetach(); }
-};
-thread_local ThreadExitGuard threadExitGuard;
-#endif
 
 }  // namespace
 
@@ -62,11 +39,7 @@ void OnProcessAttach() {
 void OnThreadAttach() { (void)CurrentLinkContext(); }
 
 void OnThreadDetach() {
-    if (!slotReady) return;
-    auto* context = static_cast<LinkContext*>(platform::GetThreadValue());
-    if (context == nullptr) return;  // a thread that ran before the library was loaded
-    platform::SetThreadValue(nullptr);
-    DestroyContext(context);  // an open link is not closed here
+    if (slotReady) platform::ReleaseThreadValue();
 }
 
 void OnProcessDetach() {
@@ -78,9 +51,6 @@ LinkContext* CurrentLinkContext() {
     EnsureThreadSlot();
     if (!slotReady) return nullptr;
     if (auto* context = static_cast<LinkContext*>(platform::GetThreadValue())) return context;
-#if !defined(_WIN32)
-    (void)&threadExitGuard;  // instantiate the guard on this thread
-#endif
     return AttachContext();
 }
 

@@ -4,33 +4,22 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/platform.h"
+#include "link/link.h"
 #include "termlink.h"
 
 namespace termlink {
 
-struct LinkContext;
-
-// A byte transport: moves n bytes, reports the bytes moved in *moved, returns a ResultCode.
-using SendFn = ResultCode (*)(LinkContext& context, const std::uint8_t* data, std::uint32_t n,
-                              std::uint32_t* moved);
-using ReceiveFn = ResultCode (*)(LinkContext& context, std::uint8_t* buffer, std::uint32_t n,
-                                 std::uint32_t* moved);
-
-// One per thread. The record owns ioEvent only; the link handles belong to the link.
+// One per thread: the thread's link (open during a command, or between a legacy openport and
+// closeport) and its progress settings.
 struct LinkContext {
-    platform::Handle readHandle = platform::kNoHandle;   // serial port, or USB read pipe
-    platform::Handle writeHandle = platform::kNoHandle;  // same as readHandle on serial
-    platform::Handle ioEvent = platform::kNoHandle;      // manual-reset event of every transfer
-    std::int32_t progressMode = 0;                       // 0 none, 1 callback, 2 window, 3 message
-    std::uint32_t progressMessage = 0;                   // registered message id (mode 3)
-    std::uint32_t timeoutMs = 0;                         // wait of one transfer
-    std::int32_t deviceSelector = 0;                     // last USB selector opened on the thread
-    ReceiveFn ReceiveBytes = nullptr;                    // receive transport of the current link
-    SendFn SendBytes = nullptr;                          // send transport of the current link
-    std::uintptr_t progressTarget = 0;                   // callback or window handle
+    Link link;
+    std::int32_t progressMode = 0;      // 0 none, 1 callback, 2 window, 3 message
+    std::uint32_t progressMessage = 0;  // registered message id (mode 3)
+    std::uint32_t timeoutMs = 0;        // wait of one transfer
+    std::int32_t deviceSelector = 0;    // last USB selector opened on the thread
+    std::uintptr_t progressTarget = 0;  // callback or window handle
 
-    bool LinkOpen() const { return readHandle != platform::kNoHandle; }
+    bool LinkOpen() const { return link.IsOpen(); }
 };
 
 constexpr std::int32_t kUsbPort = TL_USB_PORT;

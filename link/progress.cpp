@@ -2,18 +2,9 @@
 #include "link/progress.h"
 
 #include "platform/progress_callback.h"
-#include "platform/progress_window.h"
 
 namespace termlink {
 namespace {
-
-platform::ProgressWindowParts PartsOf(const ProgressWindows& windows) {
-    platform::ProgressWindowParts parts;
-    parts.window = windows.window;
-    parts.bar = windows.bar;
-    parts.text = windows.text;
-    return parts;
-}
 
 // The callback's form follows the thread's device selector: one argument while it is 0, two
 // once a USB link with a selector was opened on the thread. The platform calls it so that a
@@ -28,18 +19,13 @@ void CallProgressCallback(const LinkContext& context, std::int32_t percent) {
 
 }  // namespace
 
-void ProgressStart(LinkContext& context, ProgressWindows* windows, const char* caption) {
-    *windows = ProgressWindows{};
+void ProgressStart(LinkContext& context, platform::ProgressWindowParts* window, const char* caption) {
+    *window = platform::ProgressWindowParts{};
     switch (context.progressMode) {
-    case TL_PROGRESS_WINDOW: {
-        const auto parts =
-            platform::CreateProgressWindow(static_cast<platform::WindowHandle>(context.progressTarget),
-                                           caption);
-        windows->window = parts.window;
-        windows->bar = parts.bar;
-        windows->text = parts.text;
+    case TL_PROGRESS_WINDOW:
+        *window = platform::CreateProgressWindow(
+            static_cast<platform::WindowHandle>(context.progressTarget), caption);
         return;
-    }
     case TL_PROGRESS_CALLBACK:
         if (context.progressTarget != 0) {
             CallProgressCallback(context, 0);
@@ -60,10 +46,11 @@ void ProgressStart(LinkContext& context, ProgressWindows* windows, const char* c
     context.progressMode = TL_PROGRESS_NONE;
 }
 
-void ProgressUpdate(LinkContext& context, const ProgressWindows& windows, std::int32_t percent) {
+void ProgressUpdate(LinkContext& context, const platform::ProgressWindowParts& window,
+                    std::int32_t percent) {
     switch (context.progressMode) {
     case TL_PROGRESS_WINDOW:
-        platform::ShowProgressPercent(PartsOf(windows), percent);
+        platform::ShowProgressPercent(window, percent);
         break;
     case TL_PROGRESS_MESSAGE:
         platform::SendProgressMessage(context.progressTarget, context.progressMessage, percent,
@@ -77,11 +64,11 @@ void ProgressUpdate(LinkContext& context, const ProgressWindows& windows, std::i
     }
 }
 
-void ProgressClose(LinkContext& context, ProgressWindows* windows) {
-    if (context.progressMode == TL_PROGRESS_WINDOW && windows->window != 0) {
-        platform::DestroyProgressWindow(windows->window);
+void ProgressClose(LinkContext& context, platform::ProgressWindowParts* window) {
+    if (context.progressMode == TL_PROGRESS_WINDOW && window->window != 0) {
+        platform::DestroyProgressWindow(window->window);
     }
-    *windows = ProgressWindows{};
+    *window = platform::ProgressWindowParts{};
 }
 
 }  // namespace termlink

@@ -5,21 +5,19 @@
 #include <cstdint>
 
 #include "link/link_context.h"
+#include "platform/progress_window.h"
 
 namespace termlink {
 
-// The windows a transfer holds while it reports (mode 2). Not stored in the context.
-struct ProgressWindows {
-    std::uintptr_t window = 0;
-    std::uintptr_t bar = 0;
-    std::uintptr_t text = 0;
-};
+// The progress window of mode 2 belongs to the transfer, not to the context: ProgressStart
+// fills the caller's parts and ProgressClose destroys the window.
 
 // Called once before a transfer's data phase; caption (GBK) may be null.
-void ProgressStart(LinkContext& context, ProgressWindows* windows, const char* caption);
+void ProgressStart(LinkContext& context, platform::ProgressWindowParts* window, const char* caption);
 // Called with each new percentage.
-void ProgressUpdate(LinkContext& context, const ProgressWindows& windows, std::int32_t percent);
+void ProgressUpdate(LinkContext& context, const platform::ProgressWindowParts& window,
+                    std::int32_t percent);
 // Clean-up of a transfer: destroys the progress window of mode 2, if one was made.
-void ProgressClose(LinkContext& context, ProgressWindows* windows);
+void ProgressClose(LinkContext& context, platform::ProgressWindowParts* window);
 
 }  // namespace termlink

@@ -14,49 +14,23 @@ ResultCode Outcome(platform::TransferStatus status, ResultCode refused) {
     return refused;
 }
 
-ResultCode Send(LinkContext& context, const std::uint8_t* data, std::uint32_t n,
-                std::uint32_t* moved, bool usb) {
+}  // namespace
+
+ResultCode SendBytes(LinkContext& context, const std::uint8_t* data, std::uint32_t n,
+                     std::uint32_t* moved) {
     std::uint32_t count = 0;
-    auto status = platform::Write(context.writeHandle, context.ioEvent, data, n, context.timeoutMs, &count);
+    const auto status = context.link.Outgoing().Write(data, n, context.timeoutMs, &count);
     if (moved != nullptr) *moved = count;
-    if (status == platform::TransferStatus::Refused && usb) {
-        platform::RecoverUsbPipe(context.writeHandle, context.ioEvent);
-    }
     return Outcome(status, WriteFailed);
 }
 
-ResultCode Receive(LinkContext& context, std::uint8_t* buffer, std::uint32_t n,
-                   std::uint32_t* moved, bool usb) {
+ResultCode ReceiveBytes(LinkContext& context, std::uint8_t* buffer, std::uint32_t n,
+                        std::uint32_t* moved) {
     if (n != 0) std::memset(buffer, 0, n);  // bytes not received read as 0
     std::uint32_t count = 0;
-    auto status = platform::Read(context.readHandle, context.ioEvent, buffer, n, context.timeoutMs, usb, &count);
+    const auto status = context.link.Incoming().Read(buffer, n, context.timeoutMs, &count);
     if (moved != nullptr) *moved = count;
-    if (status == platform::TransferStatus::Refused && usb) {
-        platform::RecoverUsbPipe(context.readHandle, context.ioEvent);
-    }
     return Outcome(status, ReadFailed);
-}
-
-}  // namespace
-
-ResultCode SerialSendBytes(LinkContext& context, const std::uint8_t* data, std::uint32_t n,
-                           std::uint32_t* moved) {
-    return Send(context, data, n, moved, false);
-}
-
-ResultCode SerialReceiveBytes(LinkContext& context, std::uint8_t* buffer, std::uint32_t n,
-                              std::uint32_t* moved) {
-    return Receive(context, buffer, n, moved, false);
-}
-
-ResultCode UsbSendBytes(LinkContext& context, const std::uint8_t* data, std::uint32_t n,
-                        std::uint32_t* moved) {
-    return Send(context, data, n, moved, true);
-}
-
-ResultCode UsbReceiveBytes(LinkContext& context, std::uint8_t* buffer, std::uint32_t n,
-                           std::uint32_t* moved) {
-    return Receive(context, buffer, n, moved, true);
 }
 
 }  // namespace termlink

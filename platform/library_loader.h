@@ -2,6 +2,7 @@
 // Windows: LoadLibraryA (the system's usual search), GetProcAddress, FreeLibrary.
 // POSIX: dlopen under the same file name (the loader's usual search: LD_LIBRARY_PATH, the
 // run path, the system folders), then the same name in the current folder; dlsym; dlclose.
+// Threads: any thread; each load and free counts one reference of its own.
 #pragma once
 
 #include "platform/platform.h"

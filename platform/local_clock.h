@@ -1,4 +1,5 @@
-// The PC's local date and time of day, to the second.
+// The PC's local date and time of day, to the second: the one clock that dates DBF tables and
+// sets terminals' clocks. Threads: any thread.
 #pragma once
 
 namespace termlink::platform {

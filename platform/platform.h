@@ -1,5 +1,7 @@
-// The operating-system services the link layer needs, behind one narrow interface.
-// platform/win32/ implements it with Win32 calls, platform/posix/ with POSIX calls.
+// The operating-system services the link layer needs, behind one narrow interface, each with
+// its contract. platform/win32/ implements it with Win32 calls and platform/posix/ with POSIX
+// calls, in the same units: thread, serial, usb, device and files for this header, one unit
+// for each header beside it (local clock, library loader, progress window, progress callback).
 // Nothing above this layer includes a system header for I/O.
 #pragma once
 
@@ -8,71 +10,45 @@
 
 namespace termlink::platform {
 
-// An open OS object: a HANDLE on Windows, a descriptor on POSIX. 0 is "none".
+// An OS object as the implementations store it: a HANDLE on Windows, a descriptor on POSIX.
+// 0 is "none". Above this layer only Device and the library loader hand them around.
 using Handle = std::intptr_t;
 constexpr Handle kNoHandle = 0;
 
-// ---- Module and threads -------------------------------------------------------------------
+// ---- Process and threads ------------------------------------------------------------------
+// Threads: the slot is allocated at load and freed at unload; between them any thread may
+// call these, and each reaches only its own value.
 
 // Raises the whole host process to high priority (done once, when the library loads).
 void RaiseProcessPriority();
 
-// Per-thread slot holding the thread's link context. Allocate once per process;
-// Get returns nullptr on a thread that has stored nothing yet.
-bool AllocateThreadSlot();
+// Releases a value that a thread left in the slot (the thread's link context).
+using ThreadExitHook = void (*)(void* value);
+
+// The slot that holds each thread's link context. Allocate once per process with the hook
+// that releases a value; false when no slot can be had. Freeing it makes Get return nullptr
+// and Set refuse; a thread's value still held then is released as that thread ends (POSIX)
+// or stays with the freed slot (Windows).
+bool AllocateThreadSlot(ThreadExitHook releaseValue);
 void FreeThreadSlot();
+// The calling thread's value; nullptr on a thread that has stored nothing yet.
 void* GetThreadValue();
 bool SetThreadValue(void* value);
+// Empties the calling thread's slot and hands what it held (if anything) to the hook. Called
+// by the library's thread-detach and unload steps; on POSIX it also runs by itself when a
+// thread ends, since no thread-detach notification arrives there.
+void ReleaseThreadValue();
 
 // Identifier of the calling thread (for the progress message name).
 std::uint32_t CurrentThreadId();
 
 void SleepMs(std::uint32_t ms);
 
-// Instance handle of the module that holds the library's resources (the progress dialog).
-// The entry point records it at process attach; before that (or in a program that links the
-// layers statically) it is the module containing this code.
-void SetModuleHandle(Handle module);
-Handle ModuleHandle();
+// Milliseconds from an arbitrary fixed point, for time-out bookkeeping.
+std::uint64_t MonotonicMs();
 
-// ---- Events and handles -------------------------------------------------------------------
-
-// Manual-reset, non-signalled event owned by a link context. kNoHandle on failure.
-Handle CreateIoEvent();
-void CloseIoEvent(Handle event);
-
-// Closes a port or pipe handle. Harmless on kNoHandle.
-void CloseDevice(Handle handle);
-
-// ---- Serial ports -------------------------------------------------------------------------
-
-// Opens serial port n ("COMn"; POSIX: $TERMLINK_COMn or /dev/ttyS(n-1)) for overlapped
-// reading and writing, exclusively. kNoHandle when it does not exist or is held.
-Handle OpenSerialPort(std::int32_t port);
-
-// Driver queue sizes (16384 each). false when refused.
-bool SetSerialQueues(Handle port, std::uint32_t inputBytes, std::uint32_t outputBytes);
-// Line settings: baud, 8 data bits, the parity, 1 stop bit, binary, no parity checking;
-// everything else stays as the driver reported it. false when refused.
-bool SetSerialLine(Handle port, std::uint32_t baud, std::uint8_t parity);
-// Driver time-outs: read interval 0, read total 1 ms/byte + 5000, write total 2 ms/byte + 5000.
-bool SetSerialTimeouts(Handle port);
-
-// ---- USB terminals ------------------------------------------------------------------------
-
-// Device path of present terminal interface number index (0-based). false when there is none
-// (or the listing fails). Windows: the interface class of the terminal's USB driver;
-// POSIX: the sorted sub-folders of $TERMLINK_USB_DIR.
-bool FindUsbInterface(int index, std::string* devicePath);
-
-// Opens a pipe of a terminal (device path + "\2" read, + "\3" write; POSIX "/2", "/3"),
-// shared, overlapped. kNoHandle on failure.
-Handle OpenUsbPipe(const std::string& devicePath, int pipeNumber);
-
-// Sends the pipe recovery request (no data) to a USB pipe; the outcome is the driver's.
-void RecoverUsbPipe(Handle pipe, Handle event);
-
-// ---- Transfers ----------------------------------------------------------------------------
+// ---- Devices and transfers ----------------------------------------------------------------
+// Threads: a device belongs to the link of one thread; transfers on one device never overlap.
 
 enum class TransferStatus {
     Completed,  // finished within the wait (possibly short, possibly with an error)
@@ -80,19 +56,73 @@ enum class TransferStatus {
     Refused,    // the transfer could not be started
 };
 
-// One overlapped transfer of n bytes, waiting at most timeoutMs; returns only after the
-// platform has finished with buf. *moved receives the bytes moved (also when timed out).
-// A serial read waits for all n bytes; a USB read (packet = true) finishes with the first
-// message of the terminal, which may be shorter than n.
-TransferStatus Write(Handle handle, Handle event, const std::uint8_t* data, std::uint32_t n,
-                     std::uint32_t timeoutMs, std::uint32_t* moved);
-TransferStatus Read(Handle handle, Handle event, std::uint8_t* buf, std::uint32_t n,
-                    std::uint32_t timeoutMs, bool packet, std::uint32_t* moved);
+// An open serial port or USB pipe, closed when the object goes. Move-only; a moved-from or
+// default Device is closed.
+class Device {
+public:
+    enum class Kind { SerialPort, UsbPipe };
 
-// Milliseconds from an arbitrary fixed point, for time-out bookkeeping.
-std::uint64_t MonotonicMs();
+    Device() = default;
+    // For the open calls below: takes over handle and, on Windows, the manual-reset event that
+    // its overlapped transfers signal (POSIX waits in poll() and passes kNoHandle).
+    Device(Kind kind, Handle handle, Handle transferEvent) noexcept;
+    ~Device();
+    Device(Device&& other) noexcept;
+    Device& operator=(Device&& other) noexcept;
+    Device(const Device&) = delete;
+    Device& operator=(const Device&) = delete;
 
-// ---- Files, folders and the local date ----------------------------------------------------
+    bool IsOpen() const { return handle_ != kNoHandle; }
+
+    // One transfer of n bytes, waiting at most timeoutMs; returns only once the platform has
+    // finished with the buffer. *moved receives the bytes moved (also when timed out). A serial
+    // read waits for all n bytes; a USB pipe read finishes with the terminal's first message,
+    // which may be shorter than n. A USB pipe that refuses a transfer is sent the driver's
+    // recovery request (its outcome is the driver's).
+    TransferStatus Write(const std::uint8_t* data, std::uint32_t n, std::uint32_t timeoutMs,
+                         std::uint32_t* moved);
+    TransferStatus Read(std::uint8_t* buffer, std::uint32_t n, std::uint32_t timeoutMs,
+                        std::uint32_t* moved);
+
+private:
+    void Close() noexcept;
+
+    Kind kind_ = Kind::SerialPort;
+    Handle handle_ = kNoHandle;
+    Handle transferEvent_ = kNoHandle;
+};
+
+// ---- Serial ports -------------------------------------------------------------------------
+// Threads: any thread; a port opened by one is refused to every other until it is closed.
+
+enum class SerialOpenStatus {
+    Opened,
+    NotAvailable,  // no such port, or it is held
+    SetupRefused,  // the port opened but refused its settings (it is closed again)
+};
+
+// Opens serial port n ("COMn"; POSIX: $TERMLINK_COMn or /dev/ttyS(n-1)) exclusively, with an
+// empty input queue, and sets its line: baud, 8 data bits, the parity (0 none, 1 odd, 2 even),
+// 1 stop bit, binary, no parity checking; flow control and the rest stay as the driver had
+// them. Windows also sets the driver's queues (16384 bytes each) and its time-outs, which are
+// longer than any wait of a transfer. *port is the open port on Opened, closed otherwise.
+[[nodiscard]] SerialOpenStatus OpenSerialPort(std::int32_t number, std::uint32_t baud,
+                                              std::uint8_t parity, Device* port);
+
+// ---- USB terminals ------------------------------------------------------------------------
+// Threads: any thread; pipes are opened shared, so two links may reach one terminal.
+
+// Device path of present terminal interface number index (0-based). false when there is none
+// (or the listing fails). Windows: the interface class of the terminal's USB driver;
+// POSIX: the sorted sub-folders of $TERMLINK_USB_DIR.
+bool FindUsbInterface(int index, std::string* devicePath);
+
+// Opens a pipe of a terminal (device path + "\2" read, + "\3" write; POSIX "/2", "/3"),
+// shared. A closed Device when it cannot be opened.
+Device OpenUsbPipe(const std::string& devicePath, int pipeNumber);
+
+// ---- Files and folders --------------------------------------------------------------------
+// Threads: any thread.
 
 // The byte that separates folders in a path: '\\' on Windows, '/' on POSIX.
 char PathSeparator();
@@ -100,13 +130,5 @@ char PathSeparator();
 bool PathExists(const char* path);
 // Creates the one folder path names (its parent must exist); false when that fails.
 bool MakeFolder(const char* path);
-
-// Today's date on the local clock.
-struct CalendarDate {
-    int year;   // e.g. 2010
-    int month;  // 1 to 12
-    int day;    // 1 to 31
-};
-CalendarDate LocalDate();
 
 }  // namespace termlink::platform

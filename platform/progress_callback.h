@@ -1,4 +1,5 @@
 // Calling the progress callback of an application (progress mode 1).
+// Threads: the callback runs on the thread of the transfer that reports.
 #pragma once
 
 #include <cstdint>

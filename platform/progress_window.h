@@ -1,6 +1,7 @@
 // Window services behind progress reporting: the progress window of mode 2 and the
 // registered window message of mode 3. Win32 uses a real dialog and SendMessageA; POSIX
 // draws a one-line text bar on stderr and has no window messages.
+// Threads: a window belongs to the thread that made it (its transfer); messages go from any.
 #pragma once
 
 #include <cstdint>

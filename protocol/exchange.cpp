@@ -1,6 +1,8 @@
 // The exchange pattern shared by every terminal command.
 #include "protocol/exchange.h"
 
+#include "link/transport.h"
+
 namespace termlink {
 
 Exchange::Exchange(std::int32_t port, std::int32_t deviceSelector) {
@@ -30,7 +32,7 @@ void Exchange::SendUnchecked(std::initializer_list<std::uint8_t> bytes) { (void)
 ResultCode Exchange::Send(const void* data, std::uint32_t n) {
     if (Failed()) return openResult_;
     std::uint32_t moved = 0;
-    return context_->SendBytes(*context_, static_cast<const std::uint8_t*>(data), n, &moved);
+    return SendBytes(*context_, static_cast<const std::uint8_t*>(data), n, &moved);
 }
 
 ResultCode Exchange::Send(std::initializer_list<std::uint8_t> bytes) {
@@ -41,7 +43,7 @@ ResultCode Exchange::Receive(void* buffer, std::uint32_t n, std::uint32_t* moved
     std::uint32_t received = 0;
     ResultCode result = openResult_;
     if (!Failed()) {
-        result = context_->ReceiveBytes(*context_, static_cast<std::uint8_t*>(buffer), n, &received);
+        result = ReceiveBytes(*context_, static_cast<std::uint8_t*>(buffer), n, &received);
     }
     if (moved != nullptr) *moved = received;
     return result;

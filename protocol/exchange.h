@@ -65,7 +65,7 @@ private:
     LinkContext* context_ = nullptr;
     ResultCode openResult_ = Ok;
     bool progressStarted_ = false;
-    ProgressWindows windows_;
+    platform::ProgressWindowParts windows_;
     std::int32_t greatestPercent_ = 0;
 };
 

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/platform.h"
+#include "platform/local_clock.h"
 #include "tables/field_text.h"
 
 namespace termlink {
@@ -154,7 +154,7 @@ int DbfCreate(const char* path, DbfTable& table) {
     if (path == nullptr) return DbfFileFailed;
     StdioFile file(std::fopen(path, "wb+"));
     if (!file) return DbfFileFailed;
-    const platform::CalendarDate today = platform::LocalDate();
+    const platform::LocalDateTime today = platform::LocalClock();
     table.header.version = kDbfVersion;
     table.header.updateYear = static_cast<std::uint8_t>(today.year % 100);
     table.header.updateMonth = static_cast<std::uint8_t>(today.month);

@@ -2,7 +2,6 @@
 #include "platform/platform.h"
 
 #include <sys/stat.h>
-#include <time.h>
 
 namespace termlink::platform {
 
@@ -14,13 +13,5 @@ bool PathExists(const char* path) {
 }
 
 bool MakeFolder(const char* path) { return ::mkdir(path, 0777) == 0; }
-
-CalendarDate LocalDate() {
-    const time_t now = ::time(nullptr);
-    struct tm local {};
-    // localtime_r, not localtime: conversions may run on several threads at once.
-    if (::localtime_r(&now, &local) == nullptr) return CalendarDate{1970, 1, 1};
-    return CalendarDate{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
-}
 
 }  // namespace termlink::platform

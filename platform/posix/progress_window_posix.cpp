@@ -8,7 +8,6 @@
 #include <new>
 #include <string>
 
-#include "platform/platform.h"
 #include "platform/progress_window.h"
 
 namespace termlink::platform {
@@ -53,13 +52,7 @@ void Draw(const TextBar& bar, std::int32_t percent) {
     std::fflush(stderr);
 }
 
-Handle recordedModule = kNoHandle;
-
 }  // namespace
-
-// Nothing on POSIX loads resources by module; kept for the entry point's bookkeeping.
-void SetModuleHandle(Handle module) { recordedModule = module; }
-Handle ModuleHandle() { return recordedModule; }
 
 std::uint32_t RegisterProgressMessage(const char*) { return 0; }
 

@@ -12,10 +12,4 @@ bool PathExists(const char* path) { return GetFileAttributesA(path) != INVALID_F
 
 bool MakeFolder(const char* path) { return CreateDirectoryA(path, nullptr) != FALSE; }
 
-CalendarDate LocalDate() {
-    SYSTEMTIME local;
-    GetLocalTime(&local);
-    return CalendarDate{local.wYear, local.wMonth, local.wDay};
-}
-
 }  // namespace termlink::platform

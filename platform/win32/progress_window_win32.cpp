@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/platform.h"
 #include "platform/progress_window.h"
 
 namespace termlink::platform {
@@ -18,8 +17,6 @@ constexpr UINT kSetRange32 = 0x406;
 constexpr UINT kSetPosition = 0x402;
 // "当前进度: %d%%" in GBK.
 constexpr const char* kPercentFormat = "\xB5\xB1\xC7\xB0\xBD\xF8\xB6\xC8: %d%%";
-
-HMODULE recordedModule = nullptr;  // written once, at process attach
 
 // The library's texts are GBK. Set through the ANSI calls they would be read in the system's
 // ANSI code page and show as mojibake on every Windows whose code page is not 936, so they
@@ -56,18 +53,17 @@ void CentreOver(HWND dialog, HWND owner) {
                  SWP_NOSIZE | SWP_NOZORDER);
 }
 
-}  // namespace
-
-void SetModuleHandle(Handle module) { recordedModule = reinterpret_cast<HMODULE>(module); }
-
-Handle ModuleHandle() {
-    if (recordedModule != nullptr) return reinterpret_cast<Handle>(recordedModule);
+// The module that holds the dialog resource: the one this code is in (the library itself, or
+// a program that links the layers statically).
+HINSTANCE ResourceModule() {
     HMODULE module = nullptr;
     GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS |
                            GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
                        reinterpret_cast<LPCSTR>(&ProgressDialogProcedure), &module);
-    return reinterpret_cast<Handle>(module);
+    return module;
 }
+
+}  // namespace
 
 std::uint32_t RegisterProgressMessage(const char* name) { return RegisterWindowMessageA(name); }
 
@@ -82,7 +78,7 @@ void SendProgressMessage(WindowHandle window, std::uint32_t message, std::int32_
 ProgressWindowParts CreateProgressWindow(WindowHandle owner, const char* caption) {
     ProgressWindowParts parts;
     // A Unicode dialog: its resource texts stay UTF-16 whatever the ANSI code page.
-    HWND dialog = CreateDialogParamW(reinterpret_cast<HINSTANCE>(ModuleHandle()),
+    HWND dialog = CreateDialogParamW(ResourceModule(),
                                      MAKEINTRESOURCEW(kProgressDialog), AsWindow(owner),
                                      ProgressDialogProcedure, 0);
     if (dialog == nullptr) return parts;

@@ -8,8 +8,7 @@
 
 namespace termlink::platform {
 
-using win32::FromNative;
-using win32::ToNative;
+using win32::UniqueHandle;
 
 namespace {
 
@@ -21,53 +20,65 @@ constexpr std::size_t kPortNameBytes = 8;
 // works for COM1 to COM9 as well, so every port goes through it.
 constexpr char kDeviceNamespace[] = "\\\\.\\";
 
-}  // namespace
+constexpr DWORD kQueueBytes = 16384;
 
-Handle OpenSerialPort(std::int32_t port) {
+UniqueHandle OpenPortExclusively(std::int32_t number) {
     char name[kPortNameBytes];
-    const int length = std::snprintf(name, sizeof name, "COM%d", static_cast<int>(port));
+    const int length = std::snprintf(name, sizeof name, "COM%d", static_cast<int>(number));
     if (length < 0 || static_cast<std::size_t>(length) >= sizeof name) {
-        return kNoHandle;
+        return UniqueHandle(nullptr);
     }
     char path[sizeof kDeviceNamespace + kPortNameBytes];
     std::snprintf(path, sizeof path, "%s%s", kDeviceNamespace, name);
 
-    const HANDLE handle =
-        CreateFileA(path, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
-                    FILE_FLAG_OVERLAPPED | FILE_ATTRIBUTE_NORMAL, nullptr);
+    UniqueHandle port(CreateFileA(path, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                                  FILE_FLAG_OVERLAPPED | FILE_ATTRIBUTE_NORMAL, nullptr));
     // A fresh open starts with an empty input queue: a late answer to an earlier link must not
     // be taken for this link's handshake (a port emulated over a pty keeps such bytes).
-    if (handle != INVALID_HANDLE_VALUE) (void)PurgeComm(handle, PURGE_RXCLEAR);
-    return FromNative(handle);
+    if (port) (void)PurgeComm(port.Get(), PURGE_RXCLEAR);
+    return port;
 }
 
-bool SetSerialQueues(Handle port, std::uint32_t inputBytes, std::uint32_t outputBytes) {
-    return SetupComm(ToNative(port), inputBytes, outputBytes) != FALSE;
-}
-
-bool SetSerialLine(Handle port, std::uint32_t baud, std::uint8_t parity) {
+bool SetLine(HANDLE port, std::uint32_t baud, std::uint8_t parity) {
     DCB line{};
     line.DCBlength = sizeof line;
     // Flow control, DTR/RTS and the special characters stay as the driver has them, so the
     // result of reading them is not examined: SetCommState judges what is written back.
-    GetCommState(ToNative(port), &line);
+    GetCommState(port, &line);
     line.BaudRate = baud;
     line.ByteSize = 8;
     line.Parity = parity;
     line.StopBits = ONESTOPBIT;
     line.fBinary = 1;
     line.fParity = 0;
-    return SetCommState(ToNative(port), &line) != FALSE;
+    return SetCommState(port, &line) != FALSE;
 }
 
-bool SetSerialTimeouts(Handle port) {
+// Longer than any wait of a transfer, so the link's own wait decides when a reply is late.
+bool SetTimeouts(HANDLE port) {
     COMMTIMEOUTS timeouts{};
     timeouts.ReadIntervalTimeout = 0;
     timeouts.ReadTotalTimeoutMultiplier = 1;
     timeouts.ReadTotalTimeoutConstant = 5000;
     timeouts.WriteTotalTimeoutMultiplier = 2;
     timeouts.WriteTotalTimeoutConstant = 5000;
-    return SetCommTimeouts(ToNative(port), &timeouts) != FALSE;
+    return SetCommTimeouts(port, &timeouts) != FALSE;
+}
+
+}  // namespace
+
+SerialOpenStatus OpenSerialPort(std::int32_t number, std::uint32_t baud, std::uint8_t parity,
+                                Device* port) {
+    *port = Device();
+    UniqueHandle opened = OpenPortExclusively(number);
+    if (!opened) return SerialOpenStatus::NotAvailable;
+    UniqueHandle transferEvent = win32::CreateTransferEvent();
+    if (!transferEvent || !SetupComm(opened.Get(), kQueueBytes, kQueueBytes) ||
+        !SetLine(opened.Get(), baud, parity) || !SetTimeouts(opened.Get())) {
+        return SerialOpenStatus::SetupRefused;
+    }
+    *port = Device(Device::Kind::SerialPort, opened.Release(), transferEvent.Release());
+    return SerialOpenStatus::Opened;
 }
 
 }  // namespace termlink::platform

@@ -1,22 +1,20 @@
-// Process priority, the thread-local slot, events, handle closing and the clock.
+// Process priority, the thread-local slot, sleeping and the monotonic clock.
 #include <windows.h>
 
 #include "platform/platform.h"
-#include "platform/win32/native_handle.h"
 
 namespace termlink::platform {
 
-using win32::FromNative;
-using win32::ToNative;
-
 namespace {
-// Index of the thread-local slot: written at process attach and detach only.
+// The slot's index and the hook that releases a value: written at load and unload only.
 DWORD threadSlot = TLS_OUT_OF_INDEXES;
+ThreadExitHook releaseHook = nullptr;
 }  // namespace
 
 void RaiseProcessPriority() { SetPriorityClass(GetCurrentProcess(), HIGH_PRIORITY_CLASS); }
 
-bool AllocateThreadSlot() {
+bool AllocateThreadSlot(ThreadExitHook releaseValue) {
+    releaseHook = releaseValue;
     if (threadSlot != TLS_OUT_OF_INDEXES) {
         return true;
     }
@@ -45,23 +43,22 @@ bool SetThreadValue(void* value) {
     return TlsSetValue(threadSlot, value) != FALSE;
 }
 
+// Windows tells a DLL that a thread ends only through its thread-detach notification, whose
+// step calls this; a program that links the layers statically releases nothing at thread end.
+void ReleaseThreadValue() {
+    void* value = GetThreadValue();
+    if (value == nullptr) {
+        return;
+    }
+    SetThreadValue(nullptr);
+    if (releaseHook != nullptr) {
+        releaseHook(value);
+    }
+}
+
 std::uint32_t CurrentThreadId() { return GetCurrentThreadId(); }
 
 void SleepMs(std::uint32_t ms) { Sleep(ms); }
-
-Handle CreateIoEvent() { return FromNative(CreateEventA(nullptr, TRUE, FALSE, nullptr)); }
-
-void CloseIoEvent(Handle event) {
-    if (event != kNoHandle) {
-        CloseHandle(ToNative(event));
-    }
-}
-
-void CloseDevice(Handle handle) {
-    if (handle != kNoHandle) {
-        CloseHandle(ToNative(handle));
-    }
-}
 
 std::uint64_t MonotonicMs() { return GetTickCount64(); }
 

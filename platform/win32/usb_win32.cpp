@@ -14,22 +14,13 @@
 
 namespace termlink::platform {
 
-using win32::FromNative;
-using win32::ToNative;
+using win32::UniqueHandle;
 
 namespace {
 
 // Device interface class of the terminal's USB driver.
 const GUID kTerminalInterfaceGuid = {
     0x88F49320, 0x16EF, 0x11D2, {0xAD, 0x51, 0x00, 0x60, 0x97, 0xB5, 0x14, 0xDD}};
-
-// Pipe recovery request of the terminal's driver: device type 0x22, function 2, buffered,
-// any access.
-constexpr DWORD kPipeRecoveryRequest = 0x220008;
-
-// The request carries no data; a driver that has not finished it by then is cancelled, so
-// the record on the stack is never used after return.
-constexpr DWORD kRecoveryWaitMs = 1000;
 
 struct DeviceListCloser {
     void operator()(void* list) const { SetupDiDestroyDeviceInfoList(list); }
@@ -92,33 +83,15 @@ bool FindUsbInterface(int index, std::string* devicePath) {
     return true;
 }
 
-Handle OpenUsbPipe(const std::string& devicePath, int pipeNumber) {
+Device OpenUsbPipe(const std::string& devicePath, int pipeNumber) {
     const std::string pipePath = devicePath + "\\" + std::to_string(pipeNumber);
-    const HANDLE handle =
-        CreateFileA(pipePath.c_str(), GENERIC_READ | GENERIC_WRITE,
-                    FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                    FILE_FLAG_OVERLAPPED, nullptr);
-    return FromNative(handle);
-}
-
-void RecoverUsbPipe(Handle pipe, Handle event) {
-    OVERLAPPED request{};
-    request.hEvent = ToNative(event);
-    if (event != kNoHandle) {
-        ResetEvent(request.hEvent);
-    }
-    DWORD returned = 0;
-    if (DeviceIoControl(ToNative(pipe), kPipeRecoveryRequest, nullptr, 0, nullptr, 0, &returned,
-                        &request)) {
-        return;
-    }
-    if (GetLastError() != ERROR_IO_PENDING) {
-        return;
-    }
-    if (WaitForSingleObject(request.hEvent, kRecoveryWaitMs) != WAIT_OBJECT_0) {
-        CancelIo(ToNative(pipe));
-    }
-    GetOverlappedResult(ToNative(pipe), &request, &returned, TRUE);
+    UniqueHandle pipe(CreateFileA(pipePath.c_str(), GENERIC_READ | GENERIC_WRITE,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                  FILE_FLAG_OVERLAPPED, nullptr));
+    if (!pipe) return Device();
+    UniqueHandle transferEvent = win32::CreateTransferEvent();
+    if (!transferEvent) return Device();
+    return Device(Device::Kind::UsbPipe, pipe.Release(), transferEvent.Release());
 }
 
 }  // namespace termlink::platform

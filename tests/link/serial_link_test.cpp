@@ -84,8 +84,8 @@ TEST_CASE("a second open of a held port gives NoDevice; the first link keeps wor
 
     const std::uint8_t request = 0x45;
     std::uint8_t reply[6] = {};
-    first.context.SendBytes(first.context, &request, 1, nullptr);
-    CHECK(first.context.ReceiveBytes(first.context, reply, 6, nullptr) == Ok);
+    SendBytes(first.context, &request, 1, nullptr);
+    CHECK(ReceiveBytes(first.context, reply, 6, nullptr) == Ok);
     CHECK(reply[5] == 6);
     CloseLink(first.context);
     CHECK_MESSAGE(peer.Finish().ok, "first link");
@@ -117,24 +117,24 @@ TEST_CASE("serial receive: silence, part of the bytes, all of them") {
     // Nothing sent: Timeout, count 0, buffer zeroed.
     std::memset(buffer, 0xAA, sizeof buffer);
     auto start = Now();
-    CHECK(own.context.ReceiveBytes(own.context, buffer, 4, &count) == Timeout);
+    CHECK(ReceiveBytes(own.context, buffer, 4, &count) == Timeout);
     CHECK(Now() - start >= 250);
     CHECK(count == 0);
     CHECK(std::vector<std::uint8_t>(buffer, buffer + 4) == Bytes{0, 0, 0, 0});
 
     // Part of the bytes: Timeout, and the two that came are kept.
     const std::uint8_t ask = '?';
-    own.context.SendBytes(own.context, &ask, 1, nullptr);
+    SendBytes(own.context, &ask, 1, nullptr);
     std::memset(buffer, 0xAA, sizeof buffer);
-    CHECK(own.context.ReceiveBytes(own.context, buffer, 4, &count) == Timeout);
+    CHECK(ReceiveBytes(own.context, buffer, 4, &count) == Timeout);
     CHECK(count == 2);
     CHECK(std::vector<std::uint8_t>(buffer, buffer + 4) == Bytes{0x11, 0x22, 0, 0});
 
     // All of them.
     const std::uint8_t more = '!';
-    own.context.SendBytes(own.context, &more, 1, &count);
+    SendBytes(own.context, &more, 1, &count);
     CHECK(count == 1);
-    CHECK(own.context.ReceiveBytes(own.context, buffer, 4, &count) == Ok);
+    CHECK(ReceiveBytes(own.context, buffer, 4, &count) == Ok);
     CHECK(count == 4);
     CHECK(std::vector<std::uint8_t>(buffer, buffer + 4) == Bytes{1, 2, 3, 4});
     CloseLink(own.context);
@@ -152,7 +152,7 @@ TEST_CASE("a receive on a line that hangs up ends with Timeout and the bytes tha
     std::uint8_t buffer[4];
     std::uint32_t count = 0;
     const auto start = Now();
-    CHECK(own.context.ReceiveBytes(own.context, buffer, 4, &count) == Timeout);
+    CHECK(ReceiveBytes(own.context, buffer, 4, &count) == Timeout);
     CHECK(Now() - start < 2500);  // ends at the hang-up, not after the link's 3000 ms
     CHECK(count == 1);
     CHECK(buffer[0] == 0x31);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "link/link_context.h"
+#include "link/transport.h"
 #include "link_test_support.h"
 #include "peer_system.h"
 #include "scripted_peer.h"
@@ -62,8 +63,8 @@ TEST_CASE("USB open by selector: first terminal, a hashed path, an unknown one")
             CHECK(own.context.timeoutMs == 3000u);
             const std::uint8_t request = 'E';
             std::uint8_t reply = 0;
-            own.context.SendBytes(own.context, &request, 1, nullptr);
-            CHECK(own.context.ReceiveBytes(own.context, &reply, 1, nullptr) == Ok);
+            SendBytes(own.context, &request, 1, nullptr);
+            CHECK(ReceiveBytes(own.context, &reply, 1, nullptr) == Ok);
             CHECK(reply == 9);
         }
         CloseLink(own.context);
@@ -82,13 +83,13 @@ TEST_CASE("a USB read ends with the terminal's message, shorter than asked") {
     std::uint8_t buffer[8];
     std::memset(buffer, 0xAA, sizeof buffer);
     std::uint32_t count = 0;
-    CHECK(own.context.ReceiveBytes(own.context, buffer, 8, &count) == Ok);
+    CHECK(ReceiveBytes(own.context, buffer, 8, &count) == Ok);
     CHECK(count == 2);
     CHECK(std::vector<std::uint8_t>(buffer, buffer + 8) == Bytes{7, 8, 0, 0, 0, 0, 0, 0});
 
     // Nothing more comes: Timeout after the link's wait.
     SetLinkTimeout(own.context, 200);
-    CHECK(own.context.ReceiveBytes(own.context, buffer, 8, &count) == Timeout);
+    CHECK(ReceiveBytes(own.context, buffer, 8, &count) == Timeout);
     CHECK(count == 0);
     CloseLink(own.context);
     CHECK(peer.Finish().ok);

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/platform.h"
+#include "platform/local_clock.h"
 #include "table_files.h"
 #include "termlink.h"
 
@@ -21,7 +21,7 @@ std::string CreatedImage(const std::vector<FieldLayout>& fields,
     image.records = records;
     image.endMarker = !records.empty();
     std::string bytes = image.Bytes();
-    const termlink::platform::CalendarDate today = termlink::platform::LocalDate();
+    const termlink::platform::LocalDateTime today = termlink::platform::LocalClock();
     bytes[1] = static_cast<char>(today.year % 100);
     bytes[2] = static_cast<char>(today.month);
     bytes[3] = static_cast<char>(today.day);

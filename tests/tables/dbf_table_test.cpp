@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/platform.h"
+#include "platform/local_clock.h"
 #include "table_files.h"
 #include "tables/dbf_table.h"
 #include "tables/field_text.h"
@@ -57,7 +57,7 @@ TEST_CASE("A created table: header, descriptors with offsets and the terminator"
 
     const std::string bytes = ReadFile(path);
     REQUIRE(bytes.size() == 129);  // no records, so no end marker
-    const platform::CalendarDate today = platform::LocalDate();
+    const platform::LocalDateTime today = platform::LocalClock();
     CHECK(bytes[0] == 3);
     CHECK(bytes[1] == today.year % 100);
     CHECK(bytes[2] == today.month);

@@ -23,38 +23,25 @@ namespace {
 constexpr std::int32_t kNearPort = 2;
 constexpr std::int32_t kFarPort = 12;
 
-// An open, configured port and its transfer event, closed on every way out.
+// An open, configured port, closed on every way out.
 class Port {
 public:
     explicit Port(std::int32_t number)
-        : handle_(platform::OpenSerialPort(number)), event_(platform::CreateIoEvent()) {
-        configured_ = handle_ != platform::kNoHandle &&
-                      platform::SetSerialQueues(handle_, 16384, 16384) &&
-                      platform::SetSerialLine(handle_, 115200, 0) &&
-                      platform::SetSerialTimeouts(handle_);
-    }
-    ~Port() {
-        platform::CloseDevice(handle_);
-        platform::CloseIoEvent(event_);
-    }
-    Port(const Port&) = delete;
-    Port& operator=(const Port&) = delete;
+        : status_(platform::OpenSerialPort(number, 115200, 0, &device_)) {}
 
-    bool Ready() const { return configured_ && event_ != platform::kNoHandle; }
+    bool Ready() const { return status_ == platform::SerialOpenStatus::Opened && device_.IsOpen(); }
 
     platform::TransferStatus Write(const Bytes& data, std::uint32_t* moved) {
-        return platform::Write(handle_, event_, data.data(), static_cast<std::uint32_t>(data.size()),
-                               3000, moved);
+        return device_.Write(data.data(), static_cast<std::uint32_t>(data.size()), 3000, moved);
     }
     platform::TransferStatus Read(Bytes* buffer, std::uint32_t timeoutMs, std::uint32_t* moved) {
-        return platform::Read(handle_, event_, buffer->data(),
-                              static_cast<std::uint32_t>(buffer->size()), timeoutMs, false, moved);
+        return device_.Read(buffer->data(), static_cast<std::uint32_t>(buffer->size()), timeoutMs,
+                            moved);
     }
 
 private:
-    platform::Handle handle_;
-    platform::Handle event_;
-    bool configured_ = false;
+    platform::Device device_;
+    platform::SerialOpenStatus status_;
 };
 
 }  // namespace
@@ -150,22 +137,21 @@ TEST_CASE("a read that gets only part of its bytes times out with what arrived")
 }
 
 TEST_CASE("a transfer on no handle is refused at once and moves nothing") {
-    const platform::Handle event = platform::CreateIoEvent();
-    REQUIRE(event != platform::kNoHandle);
+    // A USB pipe whose handle is missing: each refusal is followed by the pipe's recovery
+    // request, which on a pipe that is not there comes back without waiting either.
+    const HANDLE event = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    REQUIRE(event != nullptr);
+    platform::Device missing(platform::Device::Kind::UsbPipe, platform::kNoHandle,
+                             reinterpret_cast<platform::Handle>(event));
     Bytes buffer(3, 0x55);
     std::uint32_t moved = 7;
     const std::uint64_t start = platform::MonotonicMs();
-    CHECK(platform::Write(platform::kNoHandle, event, buffer.data(), 3, 3000, &moved) ==
-          platform::TransferStatus::Refused);
+    CHECK(missing.Write(buffer.data(), 3, 3000, &moved) == platform::TransferStatus::Refused);
     CHECK(moved == 0);
     moved = 7;
-    CHECK(platform::Read(platform::kNoHandle, event, buffer.data(), 3, 3000, true, &moved) ==
-          platform::TransferStatus::Refused);
+    CHECK(missing.Read(buffer.data(), 3, 3000, &moved) == platform::TransferStatus::Refused);
     CHECK(moved == 0);
-    // The recovery request on a pipe that is not there comes back without waiting either.
-    platform::RecoverUsbPipe(platform::kNoHandle, event);
     CHECK(platform::MonotonicMs() - start < 1000);
-    platform::CloseIoEvent(event);
 }
 
 TEST_CASE("ports that cannot be opened give no handle, at once") {
@@ -185,9 +171,10 @@ TEST_CASE("ports that cannot be opened give no handle, at once") {
     for (const Case& c : cases) {
         INFO(std::string(c.why));
         const std::uint64_t start = platform::MonotonicMs();
-        const platform::Handle handle = platform::OpenSerialPort(c.port);
-        CHECK(handle == platform::kNoHandle);
-        platform::CloseDevice(handle);
+        platform::Device port;
+        CHECK(platform::OpenSerialPort(c.port, 115200, 0, &port) ==
+              platform::SerialOpenStatus::NotAvailable);
+        CHECK_FALSE(port.IsOpen());
         CHECK(platform::MonotonicMs() - start < 1000);
     }
 }
@@ -281,26 +268,38 @@ TEST_CASE("no USB terminal is listed in the test prefix") {
     CHECK_FALSE(platform::FindUsbInterface(0, nullptr));
     CHECK_FALSE(platform::FindUsbInterface(-1, &path));
     CHECK(path == "unchanged");
-    CHECK(platform::OpenUsbPipe("\\\\?\\usb#vid_0000&pid_0000#absent", 2) == platform::kNoHandle);
+    CHECK_FALSE(platform::OpenUsbPipe("\\\\?\\usb#vid_0000&pid_0000#absent", 2).IsOpen());
 }
 
-TEST_CASE("each thread keeps its own slot value") {
-    REQUIRE(platform::AllocateThreadSlot());
+namespace {
+
+std::atomic<void*> releasedValue{nullptr};
+void RecordRelease(void* value) { releasedValue = value; }
+
+}  // namespace
+
+TEST_CASE("each thread keeps its own slot value; the thread-detach step releases it") {
+    REQUIRE(platform::AllocateThreadSlot(&RecordRelease));
     int mine = 1;
     int theirs = 2;
     REQUIRE(platform::SetThreadValue(&mine));
 
     void* seenFresh = &mine;
     void* seenAfterSet = nullptr;
+    void* seenAfterRelease = &theirs;
     std::thread other([&] {
         seenFresh = platform::GetThreadValue();
         platform::SetThreadValue(&theirs);
         seenAfterSet = platform::GetThreadValue();
+        platform::ReleaseThreadValue();  // as the library's thread-detach step does
+        seenAfterRelease = platform::GetThreadValue();
     });
     other.join();
 
     CHECK(seenFresh == nullptr);
     CHECK(seenAfterSet == &theirs);
+    CHECK(seenAfterRelease == nullptr);
+    CHECK(releasedValue == &theirs);
     CHECK(platform::GetThreadValue() == &mine);
     platform::FreeThreadSlot();
     CHECK(platform::GetThreadValue() == nullptr);

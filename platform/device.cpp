@@ -1,0 +1,29 @@
+// What every platform's Device shares: taking a handle over and handing it on. Closing and the
+// transfers are each platform's own (device_win32.cpp, device_posix.cpp).
+#include <utility>
+
+#include "platform/platform.h"
+
+namespace termlink::platform {
+
+Device::Device(Kind kind, Handle handle, Handle transferEvent) noexcept
+    : kind_(kind), handle_(handle), transferEvent_(transferEvent) {}
+
+Device::~Device() { Close(); }
+
+Device::Device(Device&& other) noexcept
+    : kind_(other.kind_),
+      handle_(std::exchange(other.handle_, kNoHandle)),
+      transferEvent_(std::exchange(other.transferEvent_, kNoHandle)) {}
+
+Device& Device::operator=(Device&& other) noexcept {
+    if (this != &other) {
+        Close();
+        kind_ = other.kind_;
+        handle_ = std::exchange(other.handle_, kNoHandle);
+        transferEvent_ = std::exchange(other.transferEvent_, kNoHandle);
+    }
+    return *this;
+}
+
+}  // namespace termlink::platform

@@ -1,0 +1,134 @@
+// An open port or pipe: transfers bounded by poll(), and closing. A serial port is a terminal
+// device in non-blocking mode; a USB pipe is a SOCK_SEQPACKET socket whose messages are the
+// terminal's packets.
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <utility>
+
+#include "platform/platform.h"
+#include "platform/posix/descriptor.h"
+
+namespace termlink::platform {
+
+using posix::ToFd;
+
+namespace {
+
+int RemainingMs(std::uint64_t deadline) {
+    std::uint64_t now = MonotonicMs();
+    return now >= deadline ? 0 : static_cast<int>(deadline - now);
+}
+
+// Waits until fd is ready for events or the deadline passes. Returns the revents, 0 on time-out.
+short WaitReady(int fd, short events, std::uint64_t deadline) {
+    for (;;) {
+        pollfd p{fd, events, 0};
+        int r = poll(&p, 1, RemainingMs(deadline));
+        if (r > 0) return p.revents;
+        if (r == 0) return 0;
+        if (errno != EINTR) return POLLERR;
+    }
+}
+
+// One message of the terminal, possibly shorter than asked.
+TransferStatus ReadMessage(int fd, std::uint8_t* buffer, std::uint32_t n, std::uint64_t deadline,
+                           std::uint32_t* moved) {
+    for (;;) {
+        ssize_t r = recv(fd, buffer, n, MSG_DONTWAIT);
+        if (r > 0) {
+            *moved = static_cast<std::uint32_t>(r);
+            return TransferStatus::Completed;
+        }
+        if (r == 0) return TransferStatus::Refused;  // the terminal went away
+        if (errno == EINTR) continue;
+        if (errno != EAGAIN && errno != EWOULDBLOCK) return TransferStatus::Refused;
+        short ready = WaitReady(fd, POLLIN, deadline);
+        if (ready == 0) return TransferStatus::TimedOut;
+        if ((ready & POLLIN) == 0) return TransferStatus::Refused;
+    }
+}
+
+// All n bytes from a serial line.
+TransferStatus ReadAll(int fd, std::uint8_t* buffer, std::uint32_t n, std::uint64_t deadline,
+                       std::uint32_t* moved) {
+    std::uint32_t done = 0;
+    while (done < n) {
+        ssize_t r = read(fd, buffer + done, n - done);
+        if (r > 0) {
+            done += static_cast<std::uint32_t>(r);
+            continue;
+        }
+        if (r < 0 && errno == EINTR) continue;
+        if (r < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            short ready = WaitReady(fd, POLLIN, deadline);
+            if (ready == 0) break;
+            if ((ready & POLLIN) != 0) continue;
+        }
+        // End of file or an error: the line hung up and nothing more can arrive, which is what
+        // a time-out reports.
+        break;
+    }
+    *moved = done;
+    return done == n ? TransferStatus::Completed : TransferStatus::TimedOut;
+}
+
+}  // namespace
+
+void Device::Close() noexcept {
+    if (handle_ == kNoHandle) return;
+    const int fd = ToFd(std::exchange(handle_, kNoHandle));
+    if (kind_ == Kind::SerialPort) (void)ioctl(fd, TIOCNXCL);  // let the next owner open the port
+    close(fd);
+}
+
+TransferStatus Device::Write(const std::uint8_t* data, std::uint32_t n, std::uint32_t timeoutMs,
+                             std::uint32_t* moved) {
+    *moved = 0;
+    if (handle_ == kNoHandle) return TransferStatus::Refused;
+    const int fd = ToFd(handle_);
+    const bool packet = kind_ == Kind::UsbPipe;
+    std::uint64_t deadline = MonotonicMs() + timeoutMs;
+    std::uint32_t done = 0;
+    while (done < n) {  // nothing to send for n == 0: an empty message would read as a hang-up
+        ssize_t r = packet ? send(fd, data + done, n - done, MSG_NOSIGNAL | MSG_DONTWAIT)
+                           : write(fd, data + done, n - done);
+        if (r >= 0) {
+            done += static_cast<std::uint32_t>(r);
+            if (packet) break;  // one message
+            continue;
+        }
+        if (errno == EINTR) continue;
+        if (errno != EAGAIN && errno != EWOULDBLOCK) {
+            *moved = done;
+            return done == 0 ? TransferStatus::Refused : TransferStatus::Completed;
+        }
+        short ready = WaitReady(fd, POLLOUT, deadline);
+        if (ready == 0) {
+            *moved = done;
+            return TransferStatus::TimedOut;
+        }
+        if ((ready & POLLOUT) == 0) {
+            *moved = done;
+            return done == 0 ? TransferStatus::Refused : TransferStatus::Completed;
+        }
+    }
+    *moved = done;
+    return TransferStatus::Completed;
+}
+
+// A socket pipe has no stalled state to clear: a refused transfer needs no recovery here.
+TransferStatus Device::Read(std::uint8_t* buffer, std::uint32_t n, std::uint32_t timeoutMs,
+                            std::uint32_t* moved) {
+    *moved = 0;
+    if (handle_ == kNoHandle) return TransferStatus::Refused;
+    if (n == 0) return TransferStatus::Completed;
+    const std::uint64_t deadline = MonotonicMs() + timeoutMs;
+    if (kind_ == Kind::UsbPipe) return ReadMessage(ToFd(handle_), buffer, n, deadline, moved);
+    return ReadAll(ToFd(handle_), buffer, n, deadline, moved);
+}
+
+}  // namespace termlink::platform

@@ -1,0 +1,96 @@
+// Serial ports: the device named by $TERMLINK_COMn (else /dev/ttyS(n-1)), opened exclusively
+// and set to a raw line. Every wait is bounded by poll() in the transfers, so no driver
+// time-outs or queue sizes are set.
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "platform/platform.h"
+#include "platform/posix/descriptor.h"
+
+namespace termlink::platform {
+
+using posix::UniqueDescriptor;
+
+namespace {
+
+speed_t BaudConstant(std::uint32_t baud) {
+    switch (baud) {
+        case 9600: return B9600;
+        case 19200: return B19200;
+        case 38400: return B38400;
+        case 57600: return B57600;
+        case 230400: return B230400;
+        default: return B115200;
+    }
+}
+
+// The device that stands for COMn, or "" when there is none.
+std::string PortPath(std::int32_t number) {
+    char variable[32];
+    std::snprintf(variable, sizeof variable, "TERMLINK_COM%d", static_cast<int>(number));
+    if (const char* configured = std::getenv(variable); configured != nullptr && *configured) {
+        return configured;
+    }
+    if (number < 1) return std::string();
+    return "/dev/ttyS" + std::to_string(number - 1);
+}
+
+// A terminal device that nobody else holds, or none.
+UniqueDescriptor OpenPortExclusively(std::int32_t number) {
+    const std::string path = PortPath(number);
+    if (path.empty()) return UniqueDescriptor(-1);
+    UniqueDescriptor port(open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
+    if (!port || !isatty(port.Get())) return UniqueDescriptor(-1);
+    // Exclusive like a Windows COM port: TIOCEXCL stops other users, the advisory lock also
+    // stops root and other descriptors of this process. A port that cannot be taken is closed
+    // as it is, without TIOCNXCL: the exclusive mark there belongs to its holder.
+    if (flock(port.Get(), LOCK_EX | LOCK_NB) != 0 || ioctl(port.Get(), TIOCEXCL) != 0) {
+        return UniqueDescriptor(-1);
+    }
+    return port;
+}
+
+bool SetLine(int fd, std::uint32_t baud, std::uint8_t parity) {
+    termios t{};
+    if (tcgetattr(fd, &t) != 0) return false;
+    cfmakeraw(&t);  // binary: no line editing, no character translation
+    t.c_cflag &= ~static_cast<tcflag_t>(CSIZE | CSTOPB | PARENB | PARODD);
+    t.c_cflag |= CS8 | CLOCAL | CREAD;
+    if (parity == 1) t.c_cflag |= PARENB | PARODD;
+    if (parity == 2) t.c_cflag |= PARENB;
+    t.c_iflag &= ~static_cast<tcflag_t>(INPCK);  // parity checking off
+    t.c_cc[VMIN] = 1;  // with O_NONBLOCK: EAGAIN when nothing is there, so poll() does the waiting
+    t.c_cc[VTIME] = 0;
+    speed_t speed = BaudConstant(baud);
+    cfsetispeed(&t, speed);
+    cfsetospeed(&t, speed);
+    return tcsetattr(fd, TCSANOW, &t) == 0;
+}
+
+}  // namespace
+
+SerialOpenStatus OpenSerialPort(std::int32_t number, std::uint32_t baud, std::uint8_t parity,
+                                Device* port) {
+    *port = Device();
+    UniqueDescriptor opened = OpenPortExclusively(number);
+    if (!opened) return SerialOpenStatus::NotAvailable;
+    // A fresh open starts with an empty input queue, as a Windows COM driver does: a late answer
+    // to an earlier link must not be taken for this link's handshake. Output still on its way
+    // (the last command of the previous link) is left alone.
+    (void)tcflush(opened.Get(), TCIFLUSH);
+    const int fd = opened.Get();
+    // From here the port is ours: closing it also lifts the exclusive mark.
+    Device held(Device::Kind::SerialPort, opened.Release(), kNoHandle);
+    if (!SetLine(fd, baud, parity)) return SerialOpenStatus::SetupRefused;
+    *port = std::move(held);
+    return SerialOpenStatus::Opened;
+}
+
+}  // namespace termlink::platform
