@@ -1,26 +1,14 @@
 // The library's entry point: the link layer's load, thread and unload steps run first in
 // every notification, then those of the legacy layer.
+#include "legacy/legacy_lifecycle.h"
 #include "link/link_context.h"
 #include "platform/platform.h"
 
-#if __has_include("legacy/legacy_lifecycle.h")
-#include "legacy/legacy_lifecycle.h"
-#define TERMLINK_HAS_LEGACY 1
-#endif
-
 namespace {
 
-void LegacyAttach() {
-#ifdef TERMLINK_HAS_LEGACY
-    termlink::legacy::OnProcessAttach();
-#endif
-}
+void LegacyAttach() { termlink::legacy::OnProcessAttach(); }
 
-void LegacyDetach() {
-#ifdef TERMLINK_HAS_LEGACY
-    termlink::legacy::OnProcessDetach();
-#endif
-}
+void LegacyDetach() { termlink::legacy::OnProcessDetach(); }
 
 }  // namespace
 
