@@ -23,20 +23,20 @@ void StartProgram(CommandContext& context) {
 // → 'E'; ← 6 clock bytes.
 void ReadClock(CommandContext& context) {
     const DateTime now = context.model.Now();
-    context.link.Reply("reply", Bytes(now.begin(), now.end()));
+    context.link.Reply(AnswerStep::Reply, Bytes(now.begin(), now.end()));
 }
 
 // → '7'; ← '7'; → 6 bytes; ← 0xFE (0xFF for a date the clock cannot hold).
 void SetClock(CommandContext& context) {
-    if (!context.link.Reply("echo", {'7'})) return;
+    if (!context.link.Reply(AnswerStep::Echo, {'7'})) return;
     const auto value = context.link.Receive("clock", 6);
     if (!value) return;
     if (!ValidDateTime(*value)) {
-        context.link.Reply("ack", {kRefused});
+        context.link.Reply(AnswerStep::Ack, {kRefused});
         return;
     }
     context.model.SetClock(DateTime{(*value)[0], (*value)[1], (*value)[2], (*value)[3], (*value)[4], (*value)[5]});
-    context.link.Reply("ack", {kAck});
+    context.link.Reply(AnswerStep::Ack, {kAck});
 }
 
 // → letter, item; ← letter, 0xFE, L; → 0xFE; ← L bytes. An item the terminal does not have is
@@ -47,14 +47,14 @@ void ReadItem(CommandContext& context) {
     if (!item) return;
     const auto value = context.model.Item(SetOf(letter), (*item)[0]);
     if (!value) {
-        context.link.Reply("head", {static_cast<std::uint8_t>(letter), kRefused, 0});
+        context.link.Reply(AnswerStep::Head, {static_cast<std::uint8_t>(letter), kRefused, 0});
         return;
     }
-    if (!context.link.Reply("head", {static_cast<std::uint8_t>(letter), kAck, static_cast<std::uint8_t>(value->size())})) {
+    if (!context.link.Reply(AnswerStep::Head, {static_cast<std::uint8_t>(letter), kAck, static_cast<std::uint8_t>(value->size())})) {
         return;
     }
     if (!context.link.ReceiveGoAhead("go-ahead")) return;
-    context.link.Reply("data", *value);
+    context.link.Reply(AnswerStep::Data, *value);
 }
 
 // → letter, item; ← letter, 0xFE, L (the item's own length); → L bytes; ← 0xFE.
@@ -64,15 +64,15 @@ void WriteItem(CommandContext& context) {
     if (!item) return;
     const auto value = context.model.Item(SetOf(letter), (*item)[0]);
     if (!value) {
-        context.link.Reply("head", {static_cast<std::uint8_t>(letter), kRefused, 0});
+        context.link.Reply(AnswerStep::Head, {static_cast<std::uint8_t>(letter), kRefused, 0});
         return;
     }
     const auto length = static_cast<std::uint8_t>(value->size());
-    if (!context.link.Reply("head", {static_cast<std::uint8_t>(letter), kAck, length})) return;
+    if (!context.link.Reply(AnswerStep::Head, {static_cast<std::uint8_t>(letter), kAck, length})) return;
     const auto data = context.link.Receive("data", length);
     if (!data) return;
     context.model.SetItem(SetOf(letter), (*item)[0], *data);
-    context.link.Reply("ack", {kAck});
+    context.link.Reply(AnswerStep::Ack, {kAck});
 }
 
 }  // namespace termsim

@@ -1,38 +1,11 @@
 #include "fault_plan.h"
 
-#include <algorithm>
 #include <cstdlib>
-#include <map>
+
+#include "answer_steps.h"
 
 namespace termsim {
 namespace {
-
-const std::map<char, std::vector<std::string>>& StepMap() {
-    static const std::map<char, std::vector<std::string>> steps = {
-        {'C', {"echo"}},
-        {'B', {}},
-        {'E', {"reply"}},
-        {'7', {"echo", "ack"}},
-        {'A', {"head", "data"}},
-        {'0', {"head", "data"}},
-        {'H', {"head", "ack"}},
-        {'G', {"head", "ack"}},
-        {'1', {"head", "ack-header", "ack-block", "ack-final"}},
-        {'2', {"head", "size", "block", "final"}},
-        {'4', {"head", "count", "entry", "final"}},
-        {'5', {"head", "count", "entry", "final"}},
-        {'F', {"head", "ack", "entry"}},
-        {'3', {"head", "final"}},
-        {'Q', {"head", "final"}},
-        {'6', {"echo", "final"}},
-        {'D', {"echo", "final"}},
-        {'@', {"head", "grant", "block"}},
-        {'9', {"head", "ack-request", "ack-block"}},
-        {'I', {"head", "ack-range", "record"}},
-        {'P', {"head", "ack-range", "ack-record"}},
-    };
-    return steps;
-}
 
 bool ParseNumber(const std::string& text, unsigned long long limit, unsigned long long* value) {
     if (text.empty()) return false;
@@ -41,26 +14,15 @@ bool ParseNumber(const std::string& text, unsigned long long limit, unsigned lon
     return *end == 0 && *value <= limit;
 }
 
+// A count of 1 or more, or 0 for `every` (the text that means "each one").
+std::optional<int> ParseCount(const std::string& text, const char* every) {
+    unsigned long long value = 0;
+    if (text == every) return 0;
+    if (ParseNumber(text, 1000000, &value) && value > 0) return static_cast<int>(value);
+    return std::nullopt;
+}
+
 }  // namespace
-
-const std::vector<std::string>& StepsOf(char command) {
-    static const std::vector<std::string> none;
-    const auto found = StepMap().find(command);
-    return found == StepMap().end() ? none : found->second;
-}
-
-std::string StepTable() {
-    std::string table;
-    for (const auto& [command, steps] : StepMap()) {
-        if (steps.empty()) continue;
-        table += "  ";
-        table += command;
-        table += ":";
-        for (const auto& step : steps) table += " " + step;
-        table += "\n";
-    }
-    return table;
-}
 
 std::optional<Fault> ParseFault(const std::string& text, std::string* error) {
     Fault fault;
@@ -76,35 +38,29 @@ std::optional<Fault> ParseFault(const std::string& text, std::string* error) {
 
     if (const auto hash = step.find('#'); hash != std::string::npos) {
         const std::string which = step.substr(hash + 1);
-        unsigned long long value = 0;
-        if (which == "*") {
-            fault.which = 0;
-        } else if (ParseNumber(which, 1000000, &value) && value > 0) {
-            fault.which = static_cast<int>(value);
-        } else {
+        const std::optional<int> occurrence = ParseCount(which, "*");
+        if (!occurrence) {
             *error = "'" + which + "' is not a step occurrence (1, 2, ... or *)";
             return std::nullopt;
         }
+        fault.which = *occurrence;
         step.resize(hash);
     }
-    const auto& known = StepsOf(fault.command);
-    if (std::find(known.begin(), known.end(), step) == known.end()) {
-        *error = "command '" + std::string(1, fault.command) + "' has no step '" + step + "'; steps:\n" + StepTable();
+    if (!FindAnswerStep(fault.command, step)) {
+        *error = "command '" + std::string(1, fault.command) + "' has no step '" + step + "'; steps:\n" +
+                 AnswerStepHelp();
         return std::nullopt;
     }
     fault.step = step;
 
     if (const auto star = action.find('*'); star != std::string::npos) {
         const std::string times = action.substr(star + 1);
-        unsigned long long value = 0;
-        if (times.empty()) {
-            fault.times = 0;
-        } else if (ParseNumber(times, 1000000, &value) && value > 0) {
-            fault.times = static_cast<int>(value);
-        } else {
+        const std::optional<int> commands = ParseCount(times, "");
+        if (!commands) {
             *error = "'" + times + "' is not a number of commands";
             return std::nullopt;
         }
+        fault.times = *commands;
         action.resize(star);
     }
     const auto actionColon = action.find(':');
