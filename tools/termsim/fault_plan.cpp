@@ -14,12 +14,24 @@ bool ParseNumber(const std::string& text, unsigned long long limit, unsigned lon
     return *end == 0 && *value <= limit;
 }
 
-// A count of 1 or more, or 0 for `every` (the text that means "each one").
-std::optional<int> ParseCount(const std::string& text, const char* every) {
+// Takes a count suffix off text: what follows `mark`, a number of 1 or more, or `every` (the
+// text that means "each one") for 0. No mark: text and *count stay. false, with the suffix in
+// *rejected, when it is no count.
+bool TakeCountSuffix(std::string& text, char mark, const char* every, int* count, std::string* rejected) {
+    const auto at = text.find(mark);
+    if (at == std::string::npos) return true;
+    const std::string suffix = text.substr(at + 1);
     unsigned long long value = 0;
-    if (text == every) return 0;
-    if (ParseNumber(text, 1000000, &value) && value > 0) return static_cast<int>(value);
-    return std::nullopt;
+    if (suffix == every) {
+        *count = 0;
+    } else if (ParseNumber(suffix, 1000000, &value) && value > 0) {
+        *count = static_cast<int>(value);
+    } else {
+        *rejected = suffix;
+        return false;
+    }
+    text.resize(at);
+    return true;
 }
 
 }  // namespace
@@ -36,15 +48,10 @@ std::optional<Fault> ParseFault(const std::string& text, std::string* error) {
     std::string step = text.substr(2, equals - 2);
     std::string action = text.substr(equals + 1);
 
-    if (const auto hash = step.find('#'); hash != std::string::npos) {
-        const std::string which = step.substr(hash + 1);
-        const std::optional<int> occurrence = ParseCount(which, "*");
-        if (!occurrence) {
-            *error = "'" + which + "' is not a step occurrence (1, 2, ... or *)";
-            return std::nullopt;
-        }
-        fault.which = *occurrence;
-        step.resize(hash);
+    std::string rejected;
+    if (!TakeCountSuffix(step, '#', "*", &fault.which, &rejected)) {
+        *error = "'" + rejected + "' is not a step occurrence (1, 2, ... or *)";
+        return std::nullopt;
     }
     if (!FindAnswerStep(fault.command, step)) {
         *error = "command '" + std::string(1, fault.command) + "' has no step '" + step + "'; steps:\n" +
@@ -53,15 +60,9 @@ std::optional<Fault> ParseFault(const std::string& text, std::string* error) {
     }
     fault.step = step;
 
-    if (const auto star = action.find('*'); star != std::string::npos) {
-        const std::string times = action.substr(star + 1);
-        const std::optional<int> commands = ParseCount(times, "");
-        if (!commands) {
-            *error = "'" + times + "' is not a number of commands";
-            return std::nullopt;
-        }
-        fault.times = *commands;
-        action.resize(star);
+    if (!TakeCountSuffix(action, '*', "", &fault.times, &rejected)) {
+        *error = "'" + rejected + "' is not a number of commands";
+        return std::nullopt;
     }
     const auto actionColon = action.find(':');
     const std::string name = action.substr(0, actionColon);
