@@ -1,6 +1,6 @@
 // The far end of one link, as the scripted peer and the terminal simulator see it.
-// One implementation per operating system: peer_channel_posix.cpp (pty and USB device
-// folder), peer_channel_win32.cpp (the far end of a COM port pair).
+// POSIX: pty_channel_posix.cpp (serial lines) and usb_channel_posix.cpp (USB device folders);
+// Windows: peer_channel_win32.cpp (the far end of a COM port pair).
 #pragma once
 
 #include <cstddef>
@@ -41,6 +41,10 @@ public:
 // points TERMLINK_COM<port> at DevicePath()). Windows: opens COM<port + 10>, the far end of
 // the port pair that the test set-up made. nullptr and *error on failure.
 std::unique_ptr<PeerChannel> OpenSerialChannel(int port, std::string* error);
+
+// The terminal's end of a serial line that someone else serves, opened by its path: e.g. the
+// far end of a wine prefix's COM port pair, for a terminal served natively (POSIX only).
+std::unique_ptr<PeerChannel> OpenTtyChannel(const std::string& path, std::string* error);
 
 // A USB terminal: the device folder `folder` with its pipe sockets "2" and "3" (POSIX only).
 // The folder is created, and removed again when the channel goes.

@@ -1,4 +1,5 @@
-// Serial stand-in: the master side of a pty; the slave is the PC's serial port.
+// Serial stand-in: the terminal's end of a tty line. Either the master side of a pty made here,
+// whose slave is the PC's serial port, or a tty that someone else serves, opened by its path.
 #include <fcntl.h>
 #include <poll.h>
 #include <termios.h>
@@ -14,48 +15,50 @@
 namespace termlink::testing {
 namespace {
 
-class PtyChannel final : public PeerChannel {
+class TtyChannel final : public PeerChannel {
 public:
-    PtyChannel(UniqueFd master, UniqueFd slave, std::string slavePath)
-        : master_(std::move(master)), slave_(std::move(slave)), slavePath_(std::move(slavePath)) {}
+    // end: what the terminal reads and writes; held: kept open alongside (a pty's slave);
+    // devicePath: where the PC finds the line.
+    TtyChannel(UniqueFd end, UniqueFd held, std::string devicePath)
+        : end_(std::move(end)), held_(std::move(held)), devicePath_(std::move(devicePath)) {}
 
     int Read(std::uint8_t* buffer, std::size_t n, int timeoutMs) override {
-        if (!master_.Valid()) return -1;
-        pollfd entry{master_.Get(), POLLIN, 0};
+        if (!end_.Valid()) return -1;
+        pollfd entry{end_.Get(), POLLIN, 0};
         const int ready = ::poll(&entry, 1, timeoutMs < 0 ? 0 : timeoutMs);
         if (ready <= 0) return 0;
-        const ssize_t got = ::read(master_.Get(), buffer, n);
+        const ssize_t got = ::read(end_.Get(), buffer, n);
         if (got < 0) return (errno == EAGAIN || errno == EINTR) ? 0 : -1;
         return static_cast<int>(got);
     }
 
     bool Write(const std::uint8_t* data, std::size_t n) override {
         std::size_t done = 0;
-        while (master_.Valid() && done < n) {
-            const ssize_t put = ::write(master_.Get(), data + done, n - done);
+        while (end_.Valid() && done < n) {
+            const ssize_t put = ::write(end_.Get(), data + done, n - done);
             if (put > 0) {
                 done += static_cast<std::size_t>(put);
                 continue;
             }
             if (put < 0 && errno != EAGAIN && errno != EINTR) return false;
-            // The PC has not read the slave's input queue yet: wait for room.
-            pollfd entry{master_.Get(), POLLOUT, 0};
+            // The PC has not read its side's input queue yet: wait for room.
+            pollfd entry{end_.Get(), POLLOUT, 0};
             if (::poll(&entry, 1, 5000) <= 0) return false;
         }
         return done == n;
     }
 
     void Cut() override {
-        master_.Reset();
-        slave_.Reset();
+        end_.Reset();
+        held_.Reset();
     }
 
-    std::string DevicePath() const override { return slavePath_; }
+    std::string DevicePath() const override { return devicePath_; }
 
 private:
-    UniqueFd master_;
-    UniqueFd slave_;  // held so that the line settings persist between the PC's opens
-    std::string slavePath_;
+    UniqueFd end_;
+    UniqueFd held_;  // a pty's slave, held so that the line settings persist between the PC's opens
+    std::string devicePath_;
 };
 
 }  // namespace
@@ -82,7 +85,21 @@ std::unique_ptr<PeerChannel> OpenSerialChannel(int /*port*/, std::string* error)
     ::cfsetospeed(&settings, B115200);
     settings.c_cflag |= CLOCAL | CREAD;
     ::tcsetattr(slave.Get(), TCSANOW, &settings);
-    return std::make_unique<PtyChannel>(std::move(master), std::move(slave), name);
+    return std::make_unique<TtyChannel>(std::move(master), std::move(slave), name);
+}
+
+std::unique_ptr<PeerChannel> OpenTtyChannel(const std::string& path, std::string* error) {
+    UniqueFd end(::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK));
+    termios settings{};
+    if (!end.Valid() || ::tcgetattr(end.Get(), &settings) != 0) {
+        *error = "cannot open the tty " + path + ": " + std::strerror(errno);
+        return nullptr;
+    }
+    ::cfmakeraw(&settings);
+    ::tcsetattr(end.Get(), TCSANOW, &settings);
+    // Bytes that an earlier user left in the line are not the PC's.
+    ::tcflush(end.Get(), TCIOFLUSH);
+    return std::make_unique<TtyChannel>(std::move(end), UniqueFd(), path);
 }
 
 }  // namespace termlink::testing

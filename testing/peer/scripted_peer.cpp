@@ -8,6 +8,7 @@
 
 #include "peer_channel.h"
 #include "peer_system.h"
+#include "usb_root.h"
 
 namespace termlink::testing {
 
@@ -95,8 +96,8 @@ constexpr int kSliceMs = 50;  // how often a waiting step looks at the stop and 
 struct ScriptedPeer::State {
     std::unique_ptr<PeerChannel> channel;
     std::string setupError;
-    std::unique_ptr<ScopedEnvironment> portVariable;  // TERMLINK_COM<n> or TERMLINK_USB_DIR
-    std::string temporaryUsbRoot;                     // made by this peer, removed with it
+    std::unique_ptr<ScopedEnvironment> portVariable;  // TERMLINK_COM<n>
+    std::unique_ptr<UsbRoot> usbRoot;                 // made by this peer when none was named
 
     std::thread worker;
     std::atomic<bool> stopRequested{false};
@@ -109,10 +110,7 @@ struct ScriptedPeer::State {
         stopRequested = true;
         JoinWorker();
         channel.reset();  // closes the pty, removes the device folder
-        // A temporary root that another peer still uses keeps its variable.
-        if (!temporaryUsbRoot.empty() && !RemoveEmptyFolder(temporaryUsbRoot) && portVariable) {
-            portVariable->Keep();
-        }
+        usbRoot.reset();  // after the device folder: it goes when empty
     }
 
     // Joins a finished or stopping script and carries out a cut asked for meanwhile.
@@ -242,13 +240,12 @@ ScriptedPeer ScriptedPeer::Usb(const std::string& name) {
     auto state = std::make_unique<State>();
     std::optional<std::string> root = GetEnvironment("TERMLINK_USB_DIR");
     if (!root || root->empty()) {
-        state->temporaryUsbRoot = MakeTemporaryFolder("termlink-usb-");
-        if (state->temporaryUsbRoot.empty()) {
+        state->usbRoot = std::make_unique<UsbRoot>();
+        if (!state->usbRoot->Ready()) {
             state->setupError = "cannot make a temporary folder for USB terminals";
             return ScriptedPeer(std::move(state));
         }
-        state->portVariable = std::make_unique<ScopedEnvironment>("TERMLINK_USB_DIR", state->temporaryUsbRoot);
-        root = state->temporaryUsbRoot;
+        root = state->usbRoot->Path();
     }
     state->channel = OpenUsbChannel(*root + "/" + name, &state->setupError);
     return ScriptedPeer(std::move(state));

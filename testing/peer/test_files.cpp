@@ -26,16 +26,25 @@ std::string TemporaryFolder::Path(const std::string& relative) const {
     return joined;
 }
 
-bool WriteWholeFile(const std::string& path, const Bytes& bytes) {
+bool WriteWholeFileFromString(const std::string& path, std::string_view bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     out.close();
     return static_cast<bool>(out);
 }
 
-Bytes ReadWholeFile(const std::string& path) {
+bool WriteWholeFile(const std::string& path, const Bytes& bytes) {
+    return WriteWholeFileFromString(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+}
+
+std::string ReadWholeFileAsString(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+Bytes ReadWholeFile(const std::string& path) {
+    const std::string bytes = ReadWholeFileAsString(path);
+    return Bytes(bytes.begin(), bytes.end());
 }
 
 bool IsRegularFile(const std::string& path) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "peer_bytes.h"
 
@@ -36,6 +37,9 @@ private:
 bool WriteWholeFile(const std::string& path, const Bytes& bytes);
 // Empty when the file cannot be read.
 Bytes ReadWholeFile(const std::string& path);
+// The same for tests that hold file contents in strings (the table tests).
+bool WriteWholeFileFromString(const std::string& path, std::string_view bytes);
+std::string ReadWholeFileAsString(const std::string& path);
 // A regular file stands at path.
 bool IsRegularFile(const std::string& path);
 // Nothing at all stands at path: no file, no folder.

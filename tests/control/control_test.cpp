@@ -97,7 +97,7 @@ TEST_CASE("device control on a port that does not open sends nothing") {
 
 #if !defined(_WIN32)
 TEST_CASE("device control over USB: by selector, no handshake") {
-    ScopedEnvironment usbRoot{"TERMLINK_USB_DIR", MakeTemporaryFolder("termlink-control-usb")};
+    UsbRoot usbRoot;
     {
         ScriptedPeer first = ScriptedPeer::Usb("term-a");
         ScriptedPeer second = ScriptedPeer::Usb("term-b");
@@ -118,6 +118,5 @@ TEST_CASE("device control over USB: by selector, no handshake") {
         CHECK(second.Finish().ok);
         CHECK(first.Finish().received.empty());
     }
-    RemoveEmptyFolder(GetEnvironment("TERMLINK_USB_DIR").value_or(""));
 }
 #endif

@@ -167,7 +167,7 @@ TEST_CASE("a PC file that cannot be opened: -104 after the range, and no end mar
         std::string path;
     };
     const Case cases[] = {
-        {"upload into a missing folder", kUpload, folder.Path("missing") + kSeparator + "x.dat"},
+        {"upload into a missing folder", kUpload, folder.Path("missing") + kPathSeparator + "x.dat"},
         {"download from a missing file", kDownload, folder.Path("missing.dat")},
         {"download with no path", kDownload, ""},
     };
@@ -232,7 +232,7 @@ TEST_CASE("data calls on a port that does not open leave the PC file alone") {
 
 #if !defined(_WIN32)
 TEST_CASE("data over USB: the first terminal, no handshake") {
-    ScopedEnvironment usbRoot{"TERMLINK_USB_DIR", MakeTemporaryFolder("termlink-data-usb")};
+    UsbRoot usbRoot;
     TemporaryFolder folder;
     REQUIRE(folder.Ready());
     {
@@ -246,6 +246,5 @@ TEST_CASE("data over USB: the first terminal, no handshake") {
         CHECK_MESSAGE(report.ok, report.mismatch);
         CHECK(ReadWholeFile(pcPath) == records);
     }
-    RemoveEmptyFolder(GetEnvironment("TERMLINK_USB_DIR").value_or(""));
 }
 #endif

@@ -194,7 +194,7 @@ TEST_CASE("item calls refuse absent buffers and report a port that does not open
 
 #if !defined(_WIN32)
 TEST_CASE("items over USB: an empty item asks the transport for nothing and succeeds") {
-    ScopedEnvironment usbRoot{"TERMLINK_USB_DIR", MakeTemporaryFolder("termlink-items-usb")};
+    UsbRoot usbRoot;
     {
         ScriptedPeer peer = ScriptedPeer::Usb("term");
         REQUIRE_MESSAGE(peer.Ready(), peer.SetupError());
@@ -207,6 +207,5 @@ TEST_CASE("items over USB: an empty item asks the transport for nothing and succ
         CHECK(buffer[0] == '\0');
         CHECK(buffer[1] == '\xAA');
     }
-    RemoveEmptyFolder(GetEnvironment("TERMLINK_USB_DIR").value_or(""));
 }
 #endif

@@ -234,7 +234,7 @@ TEST_CASE("memory calls refuse what cannot describe a buffer, before any link op
 // On USB a block may arrive shorter than asked: the next block is placed right after it, and
 // only the last block is cut to what is still missing.
 TEST_CASE("USB upload places short blocks back to back") {
-    ScopedEnvironment usbRoot{"TERMLINK_USB_DIR", MakeTemporaryFolder("termlink-memory-usb")};
+    UsbRoot usbRoot;
     {
         ScriptedPeer peer = ScriptedPeer::Usb("term");
         REQUIRE_MESSAGE(peer.Ready(), peer.SetupError());
@@ -254,6 +254,5 @@ TEST_CASE("USB upload places short blocks back to back") {
         CHECK(Slice(buffer, 0, 600) == memory);
         CHECK(Slice(buffer, 600, 700) == Repeat(kFill, 100));
     }
-    RemoveEmptyFolder(GetEnvironment("TERMLINK_USB_DIR").value_or(""));
 }
 #endif

@@ -172,7 +172,6 @@ TEST_CASE("after a USB link with a selector the callback gets two arguments, als
     // The device selector stays with the thread: run this on a thread of its own.
     std::thread([] {
         NoStrayPorts ports;
-        ScopedEnvironment usbRoot{"TERMLINK_USB_DIR", MakeTemporaryFolder("termlink-progress-usb")};
         {
             ScriptedPeer usb = ScriptedPeer::Usb("term");
             ScriptedPeer serial = ScriptedPeer::Serial(kTerminalPort);
@@ -195,7 +194,6 @@ TEST_CASE("after a USB link with a selector the callback gets two arguments, als
                 CHECK(ProgressRecorder::SelectorValues() == std::vector<int>(2, selector));
             }
         }
-        RemoveEmptyFolder(GetEnvironment("TERMLINK_USB_DIR").value_or(""));
     }).join();
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "command_test_support.h"
+#include "loaded_library.h"
 
 using namespace termlink;
 using namespace termlink::testing;
@@ -35,18 +36,6 @@ std::string PercentText(int percent) {
     std::snprintf(text, sizeof text, "\xB5\xB1\xC7\xB0\xBD\xF8\xB6\xC8: %d%%", percent);
     return text;
 }
-
-// The exports the tests call, from the library as a program loads it.
-struct Library {
-    HMODULE module = LoadLibraryA(TERMLINK_LIBRARY_FILE);
-    ~Library() {
-        if (module != nullptr) FreeLibrary(module);
-    }
-    template <typename Function>
-    Function Find(const char* name) const {
-        return reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(module, name)));
-    }
-};
 
 using SetProgressFunction = std::int32_t(TL_API*)(std::int32_t, void*);
 using DownloadMemoryFunction = ResultCode(TL_API*)(std::int32_t, std::int32_t, std::uint32_t, std::int32_t,
@@ -161,12 +150,13 @@ Script TakingMemory(std::uint32_t length, std::uint16_t blockSize) {
     return Script(steps);
 }
 
+// The exports the tests call, from the library as a program loads it.
 struct Fixture {
-    Library library;
+    LoadedLibrary library{TERMLINK_LIBRARY_FILE};
     SetProgressFunction setProgress = library.Find<SetProgressFunction>("tlSetProgress");
     DownloadMemoryFunction downloadMemory = library.Find<DownloadMemoryFunction>("tlDownloadMemory");
     Fixture() {
-        REQUIRE(library.module != nullptr);
+        REQUIRE(library.Loaded());
         REQUIRE(reinterpret_cast<void*>(setProgress) != nullptr);
         REQUIRE(reinterpret_cast<void*>(downloadMemory) != nullptr);
         INITCOMMONCONTROLSEX controls{sizeof(INITCOMMONCONTROLSEX), ICC_PROGRESS_CLASS};

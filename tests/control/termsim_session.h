@@ -80,8 +80,8 @@ inline void RunSession(std::int32_t port, std::int32_t selector, const std::stri
     // USB link opens with selector 0, which the thread keeps from then on: one-argument form.
     ProgressRecorder dataRecorder;
     const Bytes records = Plan::Records();
-    const std::string in = folder + kSeparator + "in.dat";
-    const std::string out = folder + kSeparator + "out.dat";
+    const std::string in = folder + kPathSeparator + "in.dat";
+    const std::string out = folder + kPathSeparator + "out.dat";
     CHECK(WriteWholeFile(in, records));
     CHECK(tlDownloadData(port, Plan::kFirstRecord, Plan::kLastRecord, in.c_str()) == Ok);
     CHECK(tlUploadData(port, Plan::kFirstRecord, Plan::kLastRecord, out.c_str()) == Ok);

@@ -39,9 +39,6 @@ TEST_CASE("a 5 MB file goes to the terminal and comes back byte for byte") {
     for (const auto& link : links) {
         INFO(std::string(link.what));
         NoStrayPorts ports;
-        // The USB root comes from the simulator.
-        std::unique_ptr<ScopedEnvironment> usbRoot;
-        if (link.usb) usbRoot = std::make_unique<ScopedEnvironment>("TERMLINK_USB_DIR", MakeTemporaryFolder("termlink-files-usb"));
         TemporaryFolder folder;
         REQUIRE(folder.Ready());
         {
@@ -73,7 +70,6 @@ TEST_CASE("a 5 MB file goes to the terminal and comes back byte for byte") {
             REQUIRE(tlUploadFile(port, "large.bin", target.c_str()) == Ok);
             CHECK(ReadWholeFile(target) == content);
         }
-        if (link.usb) RemoveEmptyFolder(GetEnvironment("TERMLINK_USB_DIR").value_or(""));
     }
 }
 

@@ -33,7 +33,7 @@ Pointer Address(int n) {
 const char* Text(int n) { return Address<const char*>(n); }
 char* Out(int n) { return Address<char*>(n); }
 
-// A port that names nothing on every build (Linux: NoTerminal; wine: a pair without a peer).
+// A port that names nothing on every build (Linux: NoStrayPorts; wine: a pair without a peer).
 constexpr std::int32_t kPortWithoutTerminal = 7;
 
 struct ForwardCase {
@@ -155,7 +155,7 @@ std::vector<ForwardCase> AllForwardingCases() {
 }  // namespace
 
 TEST_CASE("every export forwards its exact arguments and returns the older entry's result") {
-    NoTerminal noTerminal;
+    NoStrayPorts ports;
     OlderLibraries libraries(OlderLibraries::Where::Found);
     REQUIRE(libraries.Ready());
     termlink::legacy::OnProcessAttach();  // the load lines out of the way
@@ -172,7 +172,7 @@ TEST_CASE("every export forwards its exact arguments and returns the older entry
 }
 
 TEST_CASE("without the older libraries every export reports LegacyUnavailable") {
-    NoTerminal noTerminal;
+    NoStrayPorts ports;
     OlderLibraries libraries(OlderLibraries::Where::Missing);
     REQUIRE(libraries.Ready());
 
@@ -188,7 +188,7 @@ TEST_CASE("without the older libraries every export reports LegacyUnavailable") 
 }
 
 TEST_CASE("thrdQueryCurFile forwards and returns the older entry's text") {
-    NoTerminal noTerminal;
+    NoStrayPorts ports;
     OlderLibraries libraries(OlderLibraries::Where::Found);
     termlink::legacy::OnProcessAttach();
     libraries.ClearCalls();
@@ -199,7 +199,7 @@ TEST_CASE("thrdQueryCurFile forwards and returns the older entry's text") {
 }
 
 TEST_CASE("set_progress without pendlink.dll still sets the thread's progress mode") {
-    NoTerminal noTerminal;
+    NoStrayPorts ports;
     OlderLibraries libraries(OlderLibraries::Where::Missing);
     termlink::LinkContext* context = termlink::CurrentLinkContext();
     REQUIRE(context != nullptr);
@@ -210,7 +210,7 @@ TEST_CASE("set_progress without pendlink.dll still sets the thread's progress mo
 }
 
 TEST_CASE("a library missing at first use is loaded once it can be found") {
-    NoTerminal noTerminal;
+    NoStrayPorts ports;
     OlderLibraries libraries(OlderLibraries::Where::Missing);
     CHECK(gorun(5) == termlink::LegacyUnavailable);
     {
@@ -221,7 +221,7 @@ TEST_CASE("a library missing at first use is loaded once it can be found") {
 }
 
 TEST_CASE("the load step loads the four libraries in order; the unload step releases them in order") {
-    NoTerminal noTerminal;
+    NoStrayPorts ports;
     OlderLibraries libraries(OlderLibraries::Where::Found);
     termlink::legacy::OnProcessAttach();
     CHECK(libraries.Calls() == std::vector<std::string>{"load pendlink.dll", "load quorlink.dll",
@@ -238,7 +238,7 @@ TEST_CASE("the load step loads the four libraries in order; the unload step rele
 }
 
 TEST_CASE("threads loading a library at the same moment keep one reference") {
-    NoTerminal noTerminal;
+    NoStrayPorts ports;
     OlderLibraries libraries(OlderLibraries::Where::Found);
     std::vector<std::thread> threads;
     for (int i = 0; i < 6; ++i) threads.emplace_back([] { (void)GetDllVer(); });

@@ -77,16 +77,4 @@ void OlderLibraries::ClearCalls() const {
 
 std::string OlderLibraries::CurrentFolder() const { return currentFolder_; }
 
-NoTerminal::NoTerminal() {
-#if !defined(_WIN32)
-    for (int port = 1; port <= 9; ++port) {
-        variables_.push_back(std::make_unique<testing::ScopedEnvironment>(
-            "TERMLINK_COM" + std::to_string(port), "/nonexistent/legacy-test-com" + std::to_string(port)));
-    }
-    variables_.push_back(std::make_unique<testing::ScopedEnvironment>("TERMLINK_USB_DIR", usbRoot_.Path()));
-#endif
-}
-
-NoTerminal::~NoTerminal() = default;
-
 }  // namespace termlink::legacy_test

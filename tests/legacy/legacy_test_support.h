@@ -1,5 +1,5 @@
 // Shared pieces of the legacy tests: whether the older libraries are found, the stand-ins'
-// call log, the process's current folder, and ports that name nothing.
+// call log and the process's current folder.
 //
 // How a test decides whether the older libraries are found: the stand-ins live in
 // <test program folder>/legacy-fixtures, outside every folder the system searches on its own
@@ -18,6 +18,7 @@
 
 #include <doctest.h>
 
+#include "no_stray_ports.h"
 #include "peer_system.h"
 #include "test_files.h"
 
@@ -71,20 +72,8 @@ private:
     std::string currentFolder_;
 };
 
-// No terminal answers: COM1 to COM9 name nothing and USB discovery sees an empty folder
-// (Linux). Under wine the test prefix already points COM1 at nothing and COM2 to COM8 at
-// pty pairs whose far ends only answer while a peer runs; no USB terminal is listed there.
-class NoTerminal {
-public:
-    NoTerminal();
-    ~NoTerminal();
-    NoTerminal(const NoTerminal&) = delete;
-    NoTerminal& operator=(const NoTerminal&) = delete;
-
-private:
-    TemporaryFolder usbRoot_;
-    std::vector<std::unique_ptr<testing::ScopedEnvironment>> variables_;
-};
+// No terminal answers unless a test serves one: testing::NoStrayPorts.
+using testing::NoStrayPorts;
 
 using testing::IsRegularFile;
 using testing::NothingAt;

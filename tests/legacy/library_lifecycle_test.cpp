@@ -12,13 +12,11 @@
 
 #include "fixture_log.h"
 #include "legacy_test_support.h"
+#include "loaded_library.h"
 #include "termlink.h"
 #include "termlink_legacy.h"
 
-#if defined(_WIN32)
-#include <windows.h>
-#else
-#include <dlfcn.h>
+#if !defined(_WIN32)
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -28,6 +26,7 @@
 
 using namespace termlink::legacy_test;
 using termlink::fixtures::FixtureResult;
+using termlink::testing::LoadedLibrary;
 
 namespace {
 
@@ -52,21 +51,21 @@ const std::vector<std::string> kUnloaded = {"unload pendlink.dll", "unload quorl
 #if defined(_WIN32)
 
 TEST_CASE("loading termlink.dll loads the older libraries in order; unloading it releases them in order") {
-    NoTerminal noTerminal;
+    NoStrayPorts ports;
     OlderLibraries libraries(OlderLibraries::Where::Found);
-    HMODULE library = LoadLibraryA(TERMLINK_LIBRARY_FILE);
-    REQUIRE(library != nullptr);
+    LoadedLibrary library(TERMLINK_LIBRARY_FILE);
+    REQUIRE(library.Loaded());
     CHECK(libraries.Calls() == kLoaded);
 
     libraries.ClearCalls();
-    const auto entry = reinterpret_cast<GetDllVerEntry>(reinterpret_cast<void*>(GetProcAddress(library, "GetDllVer")));
+    const auto entry = library.Find<GetDllVerEntry>("GetDllVer");
     const bool exported = entry != nullptr;
     REQUIRE(exported);
     CHECK(entry() == FixtureResult("GetDllVer"));
     CHECK(libraries.Calls() == std::vector<std::string>{"GetDllVer"});
 
     libraries.ClearCalls();
-    FreeLibrary(library);
+    library.Free();
     // Libraries released inside an unload notification are detached by the system loader once
     // that notification is over, in its own order; the order of the release calls themselves
     // is proven by the forwarding test. Here: all four are really released.
@@ -80,7 +79,7 @@ TEST_CASE("loading termlink.dll loads the older libraries in order; unloading it
 #else
 
 TEST_CASE("loading termlink.so loads the older libraries in order; its unload releases them in order") {
-    NoTerminal noTerminal;
+    NoStrayPorts ports;
     OlderLibraries libraries(OlderLibraries::Where::Found);
     // The library stays mapped until its process ends (the C++ run time marks it so), so its
     // unload step runs at the exit of a child process.
@@ -88,11 +87,11 @@ TEST_CASE("loading termlink.so loads the older libraries in order; its unload re
     const pid_t child = fork();
     REQUIRE(child >= 0);
     if (child == 0) {
-        void* library = dlopen(TERMLINK_LIBRARY_FILE, RTLD_NOW | RTLD_LOCAL);
-        if (library == nullptr) _exit(2);
-        const auto entry = reinterpret_cast<GetDllVerEntry>(dlsym(library, "GetDllVer"));
+        LoadedLibrary library(TERMLINK_LIBRARY_FILE);
+        if (!library.Loaded()) _exit(2);
+        const auto entry = library.Find<GetDllVerEntry>("GetDllVer");
         if (entry == nullptr || entry() != FixtureResult("GetDllVer")) _exit(3);
-        std::exit(0);  // runs the unload step
+        std::exit(0);  // runs the unload step (and leaves the library loaded: no destructor runs)
     }
     int status = 0;
     REQUIRE(waitpid(child, &status, 0) == child);
@@ -108,30 +107,21 @@ TEST_CASE("loading termlink.so loads the older libraries in order; its unload re
 #endif
 
 TEST_CASE("loading the library without the older libraries reports nothing and forwards nothing") {
-    NoTerminal noTerminal;
+    NoStrayPorts ports;
     OlderLibraries libraries(OlderLibraries::Where::Missing);
-#if defined(_WIN32)
-    HMODULE library = LoadLibraryA(TERMLINK_LIBRARY_FILE);
-    REQUIRE(library != nullptr);
-    const auto entry = reinterpret_cast<GetDllVerEntry>(reinterpret_cast<void*>(GetProcAddress(library, "GetDllVer")));
-    const bool exported = entry != nullptr;
-    REQUIRE(exported);
-    CHECK(entry() == TL_LEGACY_UNAVAILABLE);
-    FreeLibrary(library);
-#else
-    void* library = dlopen(TERMLINK_LIBRARY_FILE, RTLD_NOW | RTLD_LOCAL);
-    REQUIRE(library != nullptr);
-    const auto entry = reinterpret_cast<GetDllVerEntry>(dlsym(library, "GetDllVer"));
-    const bool exported = entry != nullptr;
-    REQUIRE(exported);
-    CHECK(entry() == TL_LEGACY_UNAVAILABLE);
-    dlclose(library);
-#endif
+    {
+        LoadedLibrary library(TERMLINK_LIBRARY_FILE);
+        REQUIRE(library.Loaded());
+        const auto entry = library.Find<GetDllVerEntry>("GetDllVer");
+        const bool exported = entry != nullptr;
+        REQUIRE(exported);
+        CHECK(entry() == TL_LEGACY_UNAVAILABLE);
+    }
     CHECK(libraries.Calls().empty());
 }
 
 TEST_CASE("this library installed under an older library's name does not forward to itself") {
-    NoTerminal noTerminal;
+    NoStrayPorts ports;
     OlderLibraries libraries(OlderLibraries::Where::Missing);
     // The current folder holds termlink itself as "pendlink.dll": this program's gorun loads
     // it as the older library, and that copy finds itself under the same name. Forwarding to

@@ -34,7 +34,7 @@ Script FileInfo(const std::string& name, const Bytes& answer) {
 }  // namespace
 
 TEST_CASE("information items: get_ver, getmno, thrdGetHcNum and getmachinfo by kind") {
-    NoTerminal noTerminal;
+    NoStrayPorts ports;
     OlderLibraries libraries(OlderLibraries::Where::Missing);
     struct Row {
         const char* name;
@@ -68,7 +68,7 @@ TEST_CASE("information items: get_ver, getmno, thrdGetHcNum and getmachinfo by k
 }
 
 TEST_CASE("getverfile and getnumfile leave the item's text in the current folder") {
-    NoTerminal noTerminal;
+    NoStrayPorts ports;
     OlderLibraries libraries(OlderLibraries::Where::Missing);
     const std::string version = JoinPath(libraries.CurrentFolder(), "version");
     const std::string machno = JoinPath(libraries.CurrentFolder(), "machno");
@@ -90,7 +90,7 @@ TEST_CASE("getverfile and getnumfile leave the item's text in the current folder
 }
 
 TEST_CASE("a PC file that cannot be created gives 203 after the terminal was asked") {
-    NoTerminal noTerminal;
+    NoStrayPorts ports;
     OlderLibraries libraries(OlderLibraries::Where::Missing);
     // A folder where the file should be: it cannot be created as a file.
     for (const char* name : {"version", "machno", "filetmp.tmp"}) {
@@ -102,7 +102,7 @@ TEST_CASE("a PC file that cannot be created gives 203 after the terminal was ask
 }
 
 TEST_CASE("Rece_no writes the terminal number and a zero byte; the old file goes first") {
-    NoTerminal noTerminal;
+    NoStrayPorts ports;
     OlderLibraries libraries(OlderLibraries::Where::Missing);
     const std::string path = JoinPath(libraries.CurrentFolder(), "number.bin");
     REQUIRE(WriteWholeFile(path, std::vector<unsigned char>(40, 'o')));
@@ -128,7 +128,7 @@ TEST_CASE("Rece_no writes the terminal number and a zero byte; the old file goes
 }
 
 TEST_CASE("down_psd and down_psd_new write machine item 1 and answer 122") {
-    NoTerminal noTerminal;
+    NoStrayPorts ports;
     OlderLibraries libraries(OlderLibraries::Where::Missing);
     const Script write{Probe(), Operation(Script{Expect({'H', 1}), Send({'H', kAck, 4}), Expect(Raw("abcd")), Send({kAck})})};
     CHECK(Serve(write, [] { return down_psd("abcdefgh"); }).first == 122);
@@ -138,7 +138,7 @@ TEST_CASE("down_psd and down_psd_new write machine item 1 and answer 122") {
 }
 
 TEST_CASE("GetHcSysInfo fills the record and writes the report") {
-    NoTerminal noTerminal;
+    NoStrayPorts ports;
     OlderLibraries libraries(OlderLibraries::Where::Missing);
     const Script terminal{Probe(), Operation(Script{Expect({'E'}), Send({10, 12, 9, 8, 5, 3})}),
                           Operation(ItemRead('0', 1, U32(1048576))), Operation(ItemRead('0', 3, U32(1000)))};
@@ -190,7 +190,7 @@ TEST_CASE("GetHcSysInfo fills the record and writes the report") {
 }
 
 TEST_CASE("getfilelen stores the size most significant byte first") {
-    NoTerminal noTerminal;
+    NoStrayPorts ports;
     OlderLibraries libraries(OlderLibraries::Where::Missing);
     std::uint32_t length = 0xAAAAAAAA;
     const Script known{Probe(), Operation(FileInfo("meter.dbf", Join({{kAck}, Entry("meter.dbf", 1234, 3, kDecember9th)})))};
@@ -203,7 +203,7 @@ TEST_CASE("getfilelen stores the size most significant byte first") {
 }
 
 TEST_CASE("getlistbuf, getdellist and getlist hand on the terminal's lists") {
-    NoTerminal noTerminal;
+    NoStrayPorts ports;
     OlderLibraries libraries(OlderLibraries::Where::Missing);
     const std::vector<ListedFile> three = {{"a.dbf", 1234, 1, kDecember9th},
                                            {"a-rather-long-file-name.txt", 0x01020304, 2, kDecember9th},
@@ -256,7 +256,7 @@ TEST_CASE("getlistbuf, getdellist and getlist hand on the terminal's lists") {
 }
 
 TEST_CASE("a terminal announcing more than 256 files fails the list; nothing is written") {
-    NoTerminal noTerminal;
+    NoStrayPorts ports;
     OlderLibraries libraries(OlderLibraries::Where::Missing);
     const Script tooMany{Probe(), Operation(Script{Expect({'4'}), Send({'4', 64}), Expect({kAck}), Send(U16(257))})};
     std::vector<LegacyListRecord> records(300);
@@ -279,7 +279,7 @@ TEST_CASE("a terminal announcing more than 256 files fails the list; nothing is 
 }
 
 TEST_CASE("deletions, restore and start: the serial group's 1 and 201, the handheld group's 0 and 12") {
-    NoTerminal noTerminal;
+    NoStrayPorts ports;
     OlderLibraries libraries(OlderLibraries::Where::Missing);
     const auto deletion = [](std::uint8_t answer) {
         return Script{Probe(), Operation(Script{Expect({'3'}), Send({'3', 16}), Expect(Text("log.txt", 16)), Send({answer})})};
@@ -301,7 +301,7 @@ TEST_CASE("deletions, restore and start: the serial group's 1 and 201, the handh
 }
 
 TEST_CASE("FileSend and the older file senders: the file under its last component") {
-    NoTerminal noTerminal;
+    NoStrayPorts ports;
     OlderLibraries libraries(OlderLibraries::Where::Missing);
     const std::string path = JoinPath(libraries.CurrentFolder(), "Meter.DBF");
     const Bytes content = Raw("meter data");
@@ -326,7 +326,7 @@ TEST_CASE("FileSend and the older file senders: the file under its last componen
 }
 
 TEST_CASE("FileReceive and the older file receivers write the terminal file into the PC path") {
-    NoTerminal noTerminal;
+    NoStrayPorts ports;
     OlderLibraries libraries(OlderLibraries::Where::Missing);
     const std::string path = JoinPath(libraries.CurrentFolder(), "a.dbf");
     const Bytes content = Raw("table bytes");
@@ -354,7 +354,7 @@ TEST_CASE("FileReceive and the older file receivers write the terminal file into
 }
 
 TEST_CASE("wSend sends each given file in order and stops at the first failure") {
-    NoTerminal noTerminal;
+    NoStrayPorts ports;
     OlderLibraries libraries(OlderLibraries::Where::Missing);
     const std::string first = JoinPath(libraries.CurrentFolder(), "one.txt");
     const std::string third = JoinPath(libraries.CurrentFolder(), "three.txt");

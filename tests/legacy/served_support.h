@@ -11,19 +11,20 @@
 
 #include "legacy_test_support.h"
 #include "scripted_peer.h"
+#include "scripted_terminal.h"
 
 namespace termlink::legacy_test {
 
+using testing::AllSent;
 using testing::Bytes;
+using testing::kAck;
+using testing::kTerminalPort;
 using testing::Script;
-
-constexpr int kTerminalPort = 2;
-constexpr std::uint8_t kAck = 0xFE;
 
 // The probe of tlCheckPort finds the terminal (USB and COM1 have none): one handshake.
 inline Script Probe() { return testing::Handshake(); }
 // One terminal operation: its own link, then its exchange.
-inline Script Operation(const Script& exchange) { return Script{testing::Handshake(), exchange}; }
+inline Script Operation(const Script& exchange) { return testing::OnSerial(exchange); }
 
 // Reads of an information item: → letter, item  ← letter, FE, L  → FE  ← value.
 inline Script ItemRead(std::uint8_t letter, std::uint8_t item, const Bytes& value) {
@@ -76,13 +77,6 @@ auto Serve(const Script& script, Call call) {
     testing::PeerReport report = peer.Finish();
     CHECK_MESSAGE(report.ok, report.mismatch);
     return std::make_pair(result, report);
-}
-
-// Everything the PC sent during the script and after it.
-inline Bytes AllSent(const testing::PeerReport& report) {
-    Bytes all = report.received;
-    all.insert(all.end(), report.unread.begin(), report.unread.end());
-    return all;
 }
 
 }  // namespace termlink::legacy_test

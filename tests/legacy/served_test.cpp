@@ -31,7 +31,7 @@ struct ServedCase {
 }  // namespace
 
 TEST_CASE("exports served without a terminal command: only the probe reaches the terminal") {
-    NoTerminal noTerminal;
+    NoStrayPorts ports;
     OlderLibraries libraries(OlderLibraries::Where::Found);
     char text[8] = "abcdefg";
     const std::vector<ServedCase> cases = {
@@ -64,7 +64,7 @@ TEST_CASE("exports served without a terminal command: only the probe reaches the
 }
 
 TEST_CASE("served answers written through the caller's pointers") {
-    NoTerminal noTerminal;
+    NoStrayPorts ports;
     OlderLibraries libraries(OlderLibraries::Where::Found);
 
     std::int32_t port = -1;
@@ -93,7 +93,7 @@ TEST_CASE("served answers written through the caller's pointers") {
 }
 
 TEST_CASE("exports that are never served forward without probing, even with a terminal attached") {
-    NoTerminal noTerminal;
+    NoStrayPorts ports;
     OlderLibraries libraries(OlderLibraries::Where::Found);
     termlink::legacy::OnProcessAttach();
     libraries.ClearCalls();
@@ -139,7 +139,7 @@ TEST_CASE("exports that are never served forward without probing, even with a te
 }
 
 TEST_CASE("openport keeps its link; a later served call releases it first and finds the terminal") {
-    NoTerminal noTerminal;
+    NoStrayPorts ports;
     OlderLibraries libraries(OlderLibraries::Where::Missing);
     ScriptedPeer peer = ScriptedPeer::Serial(kTerminalPort);
     REQUIRE(peer.Ready());
@@ -164,7 +164,7 @@ TEST_CASE("openport keeps its link; a later served call releases it first and fi
 }
 
 TEST_CASE("openport and closeport around a held link") {
-    NoTerminal noTerminal;
+    NoStrayPorts ports;
     SUBCASE("closeport closes the held link, then forwards") {
         OlderLibraries libraries(OlderLibraries::Where::Found);
         termlink::legacy::OnProcessAttach();
@@ -189,7 +189,7 @@ TEST_CASE("openport and closeport around a held link") {
 }
 
 TEST_CASE("the clock texts of SetCBJDateTime and wSetDateTime go out as the clock bytes") {
-    NoTerminal noTerminal;
+    NoStrayPorts ports;
     OlderLibraries libraries(OlderLibraries::Where::Missing);
     const Script setClock = Script{Probe(), Operation(Script{Expect({'7'}), Send({'7'}),
                                                              Expect({10, 12, 9, 13, 5, 9}), Send({kAck})})};
@@ -210,7 +210,7 @@ TEST_CASE("the clock texts of SetCBJDateTime and wSetDateTime go out as the cloc
 }
 
 TEST_CASE("wGetDateTime formats the terminal clock; odd clock bytes never overrun 9 bytes") {
-    NoTerminal noTerminal;
+    NoStrayPorts ports;
     OlderLibraries libraries(OlderLibraries::Where::Missing);
     char date[12];
     char time[12];
@@ -230,7 +230,7 @@ TEST_CASE("wGetDateTime formats the terminal clock; odd clock bytes never overru
 }
 
 TEST_CASE("SetHcDateTime sends the caller's date and time, or the PC's local ones") {
-    NoTerminal noTerminal;
+    NoStrayPorts ports;
     OlderLibraries libraries(OlderLibraries::Where::Missing);
     const HcDate date{2010, 12, 9};
     const HcTime time{13, 5, 9, 0};

@@ -44,7 +44,7 @@ void PutPatternFiles(termsim::TerminalModel& model) {
 }  // namespace
 
 TEST_CASE("FileSend and FileReceive with a USB terminal") {
-    NoTerminal noTerminal;
+    NoStrayPorts ports;
     OlderLibraries libraries(OlderLibraries::Where::Missing);
     auto simulator = UsbTerminal();
     termsim::TerminalModel& model = simulator->Terminal().Model();
@@ -66,14 +66,14 @@ TEST_CASE("FileSend and FileReceive with a USB terminal") {
 }
 
 TEST_CASE("hs_state reports the USB port number when a USB terminal answers") {
-    NoTerminal noTerminal;
+    NoStrayPorts ports;
     OlderLibraries libraries(OlderLibraries::Where::Missing);
     auto simulator = UsbTerminal();
     CHECK(hs_state(3) == TL_USB_PORT);
 }
 
 TEST_CASE("wSend with the port argument 0x100FF sends to the USB terminal") {
-    NoTerminal noTerminal;
+    NoStrayPorts ports;
     OlderLibraries libraries(OlderLibraries::Where::Missing);
     auto simulator = UsbTerminal();
     termsim::TerminalModel& model = simulator->Terminal().Model();
@@ -96,7 +96,7 @@ TEST_CASE("wSend with the port argument 0x100FF sends to the USB terminal") {
 }
 
 TEST_CASE("wReceive uses the port argument, not the port the probe found") {
-    NoTerminal noTerminal;
+    NoStrayPorts ports;
     OlderLibraries libraries(OlderLibraries::Where::Missing);
     auto usb = UsbTerminal();  // found first by the probe
     auto serial = SerialTerminal(2);
@@ -111,7 +111,7 @@ TEST_CASE("wReceive uses the port argument, not the port the probe found") {
 }
 
 TEST_CASE("GetHcDirInfo counts the files a pattern selects and lists their records") {
-    NoTerminal noTerminal;
+    NoStrayPorts ports;
     OlderLibraries libraries(OlderLibraries::Where::Missing);
     auto simulator = UsbTerminal();
     PutPatternFiles(simulator->Terminal().Model());
@@ -159,7 +159,7 @@ TEST_CASE("GetHcDirInfo counts the files a pattern selects and lists their recor
 }
 
 TEST_CASE("GetHcFileInfo and GetHcNextFileInfo walk the matches") {
-    NoTerminal noTerminal;
+    NoStrayPorts ports;
     OlderLibraries libraries(OlderLibraries::Where::Missing);
     auto simulator = UsbTerminal();
     PutPatternFiles(simulator->Terminal().Model());
@@ -187,7 +187,7 @@ TEST_CASE("GetHcFileInfo and GetHcNextFileInfo walk the matches") {
 }
 
 TEST_CASE("lists beyond the older interfaces' room: 256 matches keep 255, 300 files fail") {
-    NoTerminal noTerminal;
+    NoStrayPorts ports;
     OlderLibraries libraries(OlderLibraries::Where::Missing);
     auto simulator = UsbTerminal();
     termsim::TerminalModel& model = simulator->Terminal().Model();
@@ -216,7 +216,7 @@ TEST_CASE("lists beyond the older interfaces' room: 256 matches keep 255, 300 fi
 }
 
 TEST_CASE("delete, list the recycle bin and restore by its number") {
-    NoTerminal noTerminal;
+    NoStrayPorts ports;
     OlderLibraries libraries(OlderLibraries::Where::Missing);
     auto simulator = UsbTerminal();
     termsim::TerminalModel& model = simulator->Terminal().Model();
@@ -245,7 +245,7 @@ TEST_CASE("delete, list the recycle bin and restore by its number") {
 }
 
 TEST_CASE("openport 255 opens the USB terminal; a served call of the same thread still works") {
-    NoTerminal noTerminal;
+    NoStrayPorts ports;
     OlderLibraries libraries(OlderLibraries::Where::Missing);
     auto simulator = UsbTerminal();
     simulator->Terminal().Model().PutFile("a.dbf", TextBytes("table"));
@@ -258,7 +258,7 @@ TEST_CASE("openport 255 opens the USB terminal; a served call of the same thread
 }
 
 TEST_CASE("openport on a COM port: the served calls after it find the terminal on that port") {
-    NoTerminal noTerminal;
+    NoStrayPorts ports;
     OlderLibraries libraries(OlderLibraries::Where::Missing);
     auto simulator = SerialTerminal(2);
     termsim::TerminalModel& model = simulator->Terminal().Model();
@@ -277,7 +277,7 @@ TEST_CASE("openport on a COM port: the served calls after it find the terminal o
 }
 
 TEST_CASE("GetHcSysInfo and SetHcDateTime with the simulated terminal's items and clock") {
-    NoTerminal noTerminal;
+    NoStrayPorts ports;
     OlderLibraries libraries(OlderLibraries::Where::Missing);
     auto simulator = UsbTerminal();
     termsim::TerminalModel& model = simulator->Terminal().Model();

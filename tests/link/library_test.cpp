@@ -8,55 +8,16 @@
 #include <thread>
 #include <vector>
 
+#include "loaded_library.h"
 #include "termlink.h"
 
-#if defined(_WIN32)
-#include <windows.h>
-#else
-#include <dlfcn.h>
+#if !defined(_WIN32)
 #include <stdlib.h>
 #endif
 
+using termlink::testing::LoadedLibrary;
+
 namespace {
-
-// The library loaded at run time, as an old program does it.
-class LoadedLibrary {
-public:
-    LoadedLibrary() {
-#if defined(_WIN32)
-        module_ = LoadLibraryA(TERMLINK_LIBRARY_FILE);
-#else
-        module_ = dlopen(TERMLINK_LIBRARY_FILE, RTLD_NOW | RTLD_LOCAL);
-#endif
-    }
-    ~LoadedLibrary() {
-        if (module_ == nullptr) return;
-#if defined(_WIN32)
-        FreeLibrary(module_);
-#else
-        dlclose(module_);
-#endif
-    }
-    LoadedLibrary(const LoadedLibrary&) = delete;
-    LoadedLibrary& operator=(const LoadedLibrary&) = delete;
-
-    bool Loaded() const { return module_ != nullptr; }
-    template <typename Function>
-    Function Find(const char* name) const {
-#if defined(_WIN32)
-        return reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(module_, name)));
-#else
-        return reinterpret_cast<Function>(dlsym(module_, name));
-#endif
-    }
-
-private:
-#if defined(_WIN32)
-    HMODULE module_ = nullptr;
-#else
-    void* module_ = nullptr;
-#endif
-};
 
 using GoRun = ResultCode(TL_API*)(std::int32_t);
 
@@ -94,7 +55,7 @@ TEST_CASE("a thread running before the library was loaded gets its context on fi
         if (goRun != nullptr) result = goRun(99);
     });
     {
-        LoadedLibrary library;
+        LoadedLibrary library(TERMLINK_LIBRARY_FILE);
         REQUIRE(library.Loaded());
         {
             std::lock_guard<std::mutex> lock(mutex);

@@ -9,29 +9,18 @@
 #include "link/link_context.h"
 #include "link/transport.h"
 #include "link_test_support.h"
+#include "no_stray_ports.h"
 #include "peer_system.h"
 #include "scripted_peer.h"
+#include "usb_root.h"
 
 using namespace termlink;
 using namespace termlink::testing;
 
-namespace {
-
-// Every test gets a fresh USB root, and no serial port names a real device.
-struct UsbRoot {
-    std::string path = MakeTemporaryFolder("termlink-usb");
-    ScopedEnvironment usb{"TERMLINK_USB_DIR", path};
-    ScopedEnvironment com1{"TERMLINK_COM1", "/nonexistent/com1"};
-    ScopedEnvironment com2{"TERMLINK_COM2", "/nonexistent/com2"};
-    ScopedEnvironment com3{"TERMLINK_COM3", "/nonexistent/com3"};
-    ScopedEnvironment com4{"TERMLINK_COM4", "/nonexistent/com4"};
-    ~UsbRoot() { RemoveEmptyFolder(path); }
-};
-
-}  // namespace
+// Every test gets a fresh USB root, and no serial port names a real device (NoStrayPorts).
 
 TEST_CASE("USB open by selector: first terminal, a hashed path, an unknown one") {
-    UsbRoot root;
+    NoStrayPorts ports;
     OwnContext own;
     CHECK(OpenLink(own.context, 255, 0) == NoDevice);  // nothing attached
 
@@ -74,7 +63,7 @@ TEST_CASE("USB open by selector: first terminal, a hashed path, an unknown one")
 }
 
 TEST_CASE("a USB read ends with the terminal's message, shorter than asked") {
-    UsbRoot root;
+    NoStrayPorts ports;
     ScriptedPeer peer = ScriptedPeer::Usb("term");
     REQUIRE(peer.Ready());
     OwnContext own;
@@ -96,8 +85,9 @@ TEST_CASE("a USB read ends with the terminal's message, shorter than asked") {
 }
 
 TEST_CASE("a USB terminal whose pipes do not open gives PortInUse") {
+    NoStrayPorts ports;
     UsbRoot root;
-    const std::string folder = root.path + "/broken";
+    const std::string folder = root.Path() + "/broken";
     REQUIRE(mkdir(folder.c_str(), 0700) == 0);
     OwnContext own;
     CHECK(OpenLink(own.context, 255, 0) == PortInUse);
@@ -106,7 +96,7 @@ TEST_CASE("a USB terminal whose pipes do not open gives PortInUse") {
 }
 
 TEST_CASE("tlGetMachListMul lists every attached terminal with its selector") {
-    UsbRoot root;
+    NoStrayPorts ports;
     std::vector<TerminalListEntry> entries(4);
     std::memset(entries.data(), 0x5A, entries.size() * sizeof(TerminalListEntry));
     std::int32_t count = -1;
@@ -134,7 +124,7 @@ TEST_CASE("tlGetMachListMul lists every attached terminal with its selector") {
 }
 
 TEST_CASE("tlCheckPort prefers an attached USB terminal over COM1") {
-    UsbRoot root;
+    NoStrayPorts ports;
     ScriptedPeer com1 = ScriptedPeer::Serial(1);
     REQUIRE(com1.Ready());
     com1.Run(Silence(300));  // never asked while USB answers
@@ -150,7 +140,7 @@ TEST_CASE("tlCheckPort prefers an attached USB terminal over COM1") {
 }
 
 TEST_CASE("after a USB link with selector s, later serial links still report s") {
-    UsbRoot root;
+    NoStrayPorts ports;
     ScriptedPeer usb = ScriptedPeer::Usb("term");
     ScriptedPeer com2 = ScriptedPeer::Serial(2);
     REQUIRE(usb.Ready());

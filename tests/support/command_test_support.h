@@ -12,22 +12,12 @@
 #include "no_stray_ports.h"
 #include "peer_system.h"
 #include "scripted_peer.h"
+#include "scripted_terminal.h"
 #include "termlink.h"
 #include "test_files.h"
+#include "usb_root.h"
 
 namespace termlink::testing {
-
-// The serial port the scripted terminal sits on, and one that names nothing.
-constexpr int kTerminalPort = 2;
-constexpr int kAbsentPort = 9;
-constexpr std::uint8_t kAck = 0xFE;
-constexpr char kSeparator = kPathSeparator;
-
-// A serial terminal's reply to the link's opening handshake, then the command's script.
-inline Script OnSerial(const Script& command) { return Script{Handshake(), command}; }
-
-// Everything the PC sent: during the script and after it.
-inline Bytes AllSent(const PeerReport& report) { return Join({report.received, report.unread}); }
 
 // The percentages reported through a progress callback while the recorder lives, in either
 // form. Callbacks arrive on the transferring thread, which is the test's own thread.

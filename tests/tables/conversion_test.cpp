@@ -46,7 +46,7 @@ TEST_CASE("tlTxtToDbf writes the table byte for byte") {
     TemporaryFolder scratch("termlink-tables");
     const std::string text = scratch.Path("in.txt");
     const std::string dbf = scratch.Path("out.dbf");
-    WriteFile(text,
+    REQUIRE(WriteWholeFileFromString(text,
               "NAME:C 10 0\r\n"
               "QTY:N 5 2\r\n"
               "ID:I 4 0\r\n"
@@ -54,10 +54,10 @@ TEST_CASE("tlTxtToDbf writes the table byte for byte") {
               "Anna,1.5,7\r\n"
               "  Bernd  ,  12.25 ,  -17 \r\n"
               "Carla-Cornelia,123456,x\r\n"
-              ",,\r\n");
+              ",,\r\n"));
     REQUIRE(tlTxtToDbf(text.c_str(), dbf.c_str(), ',') == TL_OK);
     const std::vector<FieldLayout> fields = {{"NAME", 'C', 10, 0}, {"QTY", 'N', 5, 2}, {"ID", 'I', 4, 0}};
-    CheckSameTable(ReadFile(dbf), CreatedImage(fields, {
+    CheckSameTable(ReadWholeFileAsString(dbf), CreatedImage(fields, {
                                                            " Anna      1.5  " + IntegerBytes(7),
                                                            " Bernd     12.25" + IntegerBytes(-17),
                                                            " Carla-Corn12345" + IntegerBytes(0),
@@ -76,9 +76,9 @@ TEST_CASE("tlDbfToTxt writes field list, blank line and one line per record, del
         std::string("*") + "Bernd     " + "   -0.25" + IntegerBytes(INT32_MIN) + "        ",
         std::string(" ") + "          " + "        " + IntegerBytes(0) + "19991231",
     };
-    WriteFile(dbf, image.Bytes());
+    REQUIRE(WriteWholeFileFromString(dbf, image.Bytes()));
     REQUIRE(tlDbfToTxt(dbf.c_str(), text.c_str(), ';') == TL_OK);
-    CHECK(ReadFile(text) ==
+    CHECK(ReadWholeFileAsString(text) ==
           "NAME:C 10 0\r\n"
           "QTY:N 8 2\r\n"
           "ID:I 4 0\r\n"
@@ -110,10 +110,10 @@ TEST_CASE("Text to DBF to text gives the same text back") {
     const std::string text = scratch.Path("a.txt");
     const std::string dbf = scratch.Path("t.dbf");
     const std::string back = scratch.Path("b.txt");
-    WriteFile(text, original);
+    REQUIRE(WriteWholeFileFromString(text, original));
     REQUIRE(tlTxtToDbf(text.c_str(), dbf.c_str(), '|') == TL_OK);
     REQUIRE(tlDbfToTxt(dbf.c_str(), back.c_str(), '|') == TL_OK);
-    CHECK(ReadFile(back) == original);
+    CHECK(ReadWholeFileAsString(back) == original);
 }
 
 TEST_CASE("The delimiter is the low byte of its argument; 0 works both ways") {
@@ -122,24 +122,24 @@ TEST_CASE("The delimiter is the low byte of its argument; 0 works both ways") {
     DbfImage image;
     image.fields = {{"A", 'C', 3, 0}, {"B", 'C', 3, 0}};
     image.records = {" abcdef"};
-    WriteFile(dbf, image.Bytes());
+    REQUIRE(WriteWholeFileFromString(dbf, image.Bytes()));
 
     const std::string zero = scratch.Path("zero.txt");
     REQUIRE(tlDbfToTxt(dbf.c_str(), zero.c_str(), 0) == TL_OK);
-    CHECK(ReadFile(zero) == std::string("A:C 3 0\r\nB:C 3 0\r\n\r\nabc\0def\r\n", 29));
+    CHECK(ReadWholeFileAsString(zero) == std::string("A:C 3 0\r\nB:C 3 0\r\n\r\nabc\0def\r\n", 29));
     const std::string wide = scratch.Path("wide.txt");
     REQUIRE(tlDbfToTxt(dbf.c_str(), wide.c_str(), 0x12345600 | ',') == TL_OK);
-    CHECK(ReadFile(wide) == "A:C 3 0\r\nB:C 3 0\r\n\r\nabc,def\r\n");
+    CHECK(ReadWholeFileAsString(wide) == "A:C 3 0\r\nB:C 3 0\r\n\r\nabc,def\r\n");
 
     // With delimiter 0 the whole line is the first field's value.
     const std::string text = scratch.Path("in.txt");
-    WriteFile(text, "L:C 8 0\r\nR:C 2 0\r\n\r\nab,cd\r\n");
+    REQUIRE(WriteWholeFileFromString(text, "L:C 8 0\r\nR:C 2 0\r\n\r\nab,cd\r\n"));
     const std::string whole = scratch.Path("whole.dbf");
     REQUIRE(tlTxtToDbf(text.c_str(), whole.c_str(), 0) == TL_OK);
-    const std::string bytes = ReadFile(whole);
+    const std::string bytes = ReadWholeFileAsString(whole);
     CHECK(bytes.substr(bytes.size() - 12) == " ab,cd     \x1A");
     REQUIRE(tlTxtToDbf(text.c_str(), whole.c_str(), static_cast<std::int32_t>(0xFFFFFF00u)) == TL_OK);
-    CHECK(ReadFile(whole).substr(bytes.size() - 12) == " ab,cd     \x1A");
+    CHECK(ReadWholeFileAsString(whole).substr(bytes.size() - 12) == " ab,cd     \x1A");
 }
 
 TEST_CASE("Text forms that convert: edge cases of sections and lines") {
@@ -168,9 +168,9 @@ TEST_CASE("Text forms that convert: edge cases of sections and lines") {
         TemporaryFolder scratch("termlink-tables");
         const std::string text = scratch.Path("in.txt");
         const std::string dbf = scratch.Path("out.dbf");
-        WriteFile(text, c.text);
+        REQUIRE(WriteWholeFileFromString(text, c.text));
         REQUIRE(tlTxtToDbf(text.c_str(), dbf.c_str(), ',') == TL_OK);
-        CheckSameTable(ReadFile(dbf), CreatedImage(c.fields, c.records));
+        CheckSameTable(ReadWholeFileAsString(dbf), CreatedImage(c.fields, c.records));
     }
 }
 
@@ -208,11 +208,11 @@ TEST_CASE("Text forms that do not convert, and what they leave") {
         TemporaryFolder scratch("termlink-tables");
         const std::string text = scratch.Path("in.txt");
         const std::string dbf = scratch.Path("out.dbf");
-        WriteFile(text, c.text);
+        REQUIRE(WriteWholeFileFromString(text, c.text));
         CHECK(tlTxtToDbf(text.c_str(), dbf.c_str(), ',') == c.result);
-        REQUIRE(Exists(dbf) == c.dbfLeft);
+        REQUIRE(NothingAt(dbf) == !c.dbfLeft);
         if (c.dbfLeft) {
-            CheckSameTable(ReadFile(dbf),
+            CheckSameTable(ReadWholeFileAsString(dbf),
                            CreatedImage({{"A", 'C', 2, 0}, {"B", 'C', 2, 0}}, c.records));
         }
     }
@@ -222,38 +222,38 @@ TEST_CASE("A table without fields takes the first data line as a record, then fa
     TemporaryFolder scratch("termlink-tables");
     const std::string text = scratch.Path("in.txt");
     const std::string dbf = scratch.Path("out.dbf");
-    WriteFile(text, "\r\nfirst\r\nsecond\r\n");
+    REQUIRE(WriteWholeFileFromString(text, "\r\nfirst\r\nsecond\r\n"));
     CHECK(tlTxtToDbf(text.c_str(), dbf.c_str(), ',') == TL_FILE_FORMAT_ERROR);
-    CheckSameTable(ReadFile(dbf), CreatedImage({}, {" "}));
+    CheckSameTable(ReadWholeFileAsString(dbf), CreatedImage({}, {" "}));
 }
 
 TEST_CASE("Files that cannot be opened or created") {
     TemporaryFolder scratch("termlink-tables");
     const std::string text = scratch.Path("in.txt");
-    WriteFile(text, "A:C 2\r\n\r\nx\r\n");
+    REQUIRE(WriteWholeFileFromString(text, "A:C 2\r\n\r\nx\r\n"));
     const std::string longPath = scratch.Path("deep/") + std::string(300, 'p') + ".dbf";
     const std::string folder = scratch.Path("folder");
     fs::create_directories(folder);
 
     CHECK(tlTxtToDbf(scratch.Path("missing.txt").c_str(), scratch.Path("x.dbf").c_str(), ',') ==
           TL_FILE_OPEN_ERROR);
-    CHECK_FALSE(Exists(scratch.Path("x.dbf")));
+    CHECK(NothingAt(scratch.Path("x.dbf")));
     CHECK(tlTxtToDbf(text.c_str(), longPath.c_str(), ',') == TL_FILE_OPEN_ERROR);
-    CHECK_FALSE(Exists(scratch.Path("deep")));
+    CHECK(NothingAt(scratch.Path("deep")));
     CHECK(tlTxtToDbf(text.c_str(), folder.c_str(), ',') == TL_FILE_OPEN_ERROR);
     CHECK(tlTxtToDbf(nullptr, scratch.Path("x.dbf").c_str(), ',') == TL_FILE_OPEN_ERROR);
     CHECK(tlTxtToDbf(text.c_str(), nullptr, ',') == TL_FILE_OPEN_ERROR);
 
     CHECK(tlDbfToTxt(scratch.Path("missing.dbf").c_str(), scratch.Path("x.txt").c_str(), ',') ==
           TL_FILE_OPEN_ERROR);
-    CHECK_FALSE(Exists(scratch.Path("x.txt")));
+    CHECK(NothingAt(scratch.Path("x.txt")));
     CHECK(tlDbfToTxt(nullptr, scratch.Path("x.txt").c_str(), ',') == TL_FILE_OPEN_ERROR);
 
     const std::string dbf = scratch.Path("t.dbf");
     REQUIRE(tlTxtToDbf(text.c_str(), dbf.c_str(), ',') == TL_OK);
     CHECK(tlDbfToTxt(dbf.c_str(), folder.c_str(), ',') == TL_FILE_OPEN_ERROR);
     CHECK(tlDbfToTxt(dbf.c_str(), longPath.c_str(), ',') == TL_FILE_OPEN_ERROR);
-    CHECK_FALSE(Exists(scratch.Path("deep")));
+    CHECK(NothingAt(scratch.Path("deep")));
 }
 
 TEST_CASE("DBF files that do not convert to text, and what they leave") {
@@ -294,23 +294,23 @@ TEST_CASE("DBF files that do not convert to text, and what they leave") {
         TemporaryFolder scratch("termlink-tables");
         const std::string dbf = scratch.Path("in.dbf");
         const std::string text = scratch.Path("out.txt");
-        WriteFile(dbf, c.bytes);
+        REQUIRE(WriteWholeFileFromString(dbf, c.bytes));
         CHECK(tlDbfToTxt(dbf.c_str(), text.c_str(), ',') == c.result);
-        REQUIRE(Exists(text) == c.textLeft);
-        if (c.textLeft) CHECK(ReadFile(text) == c.text);
+        REQUIRE(NothingAt(text) == !c.textLeft);
+        if (c.textLeft) CHECK(ReadWholeFileAsString(text) == c.text);
     }
 }
 
 TEST_CASE("The missing folders of the output file are made") {
     TemporaryFolder scratch("termlink-tables");
     const std::string text = scratch.Path("in.txt");
-    WriteFile(text, "A:C 2\r\n\r\nab\r\n");
+    REQUIRE(WriteWholeFileFromString(text, "A:C 2\r\n\r\nab\r\n"));
     const std::string dbf = scratch.Path("new/sub/t.dbf");
     REQUIRE(tlTxtToDbf(text.c_str(), dbf.c_str(), ',') == TL_OK);
     CHECK(fs::is_directory(scratch.Path("new/sub")));
     const std::string back = scratch.Path("other/deeper/t.txt");
     REQUIRE(tlDbfToTxt(dbf.c_str(), back.c_str(), ',') == TL_OK);
-    CHECK(ReadFile(back) == "A:C 2 0\r\n\r\nab\r\n");
+    CHECK(ReadWholeFileAsString(back) == "A:C 2 0\r\n\r\nab\r\n");
 
     // A failed conversion keeps the folders it made.
     CHECK(tlDbfToTxt(scratch.Path("missing.dbf").c_str(), scratch.Path("kept/t.txt").c_str(), ',') ==
@@ -322,9 +322,9 @@ TEST_CASE("A bare file name is made in the current folder, with no folder made")
     TemporaryFolder scratch("termlink-tables");
     const fs::path before = fs::current_path();
     fs::current_path(scratch.Path(""));
-    WriteFile("in.txt", "A:C 2\r\n\r\nab\r\n");
+    REQUIRE(WriteWholeFileFromString("in.txt", "A:C 2\r\n\r\nab\r\n"));
     const ResultCode result = tlTxtToDbf("in.txt", "bare.dbf", ',');
-    const bool made = Exists(scratch.Path("bare.dbf"));
+    const bool made = !NothingAt(scratch.Path("bare.dbf"));
     fs::current_path(before);
     CHECK(result == TL_OK);
     CHECK(made);

@@ -55,7 +55,7 @@ TEST_CASE("A created table: header, descriptors with offsets and the terminator"
     CHECK(DbfFieldPosition(-1, table) == DbfNoSuchField);
     REQUIRE(DbfClose(table) == DbfOk);
 
-    const std::string bytes = ReadFile(path);
+    const std::string bytes = ReadWholeFileAsString(path);
     REQUIRE(bytes.size() == 129);  // no records, so no end marker
     const platform::LocalDateTime today = platform::LocalClock();
     CHECK(bytes[0] == 3);
@@ -92,7 +92,7 @@ TEST_CASE("A table without fields: records of one flag byte, each over the previ
 
     REQUIRE(DbfAppendBlankRecord(table) == DbfOk);
     REQUIRE(DbfFlush(table) == DbfOk);
-    std::string bytes = ReadFile(path);
+    std::string bytes = ReadWholeFileAsString(path);
     REQUIRE(bytes.size() == 35);
     CHECK(bytes[32] == '\x0D');
     CHECK(bytes.substr(33) == " \x1A");
@@ -101,7 +101,7 @@ TEST_CASE("A table without fields: records of one flag byte, each over the previ
 
     REQUIRE(DbfAppendBlankRecord(table) == DbfOk);
     REQUIRE(DbfClose(table) == DbfOk);
-    bytes = ReadFile(path);
+    bytes = ReadWholeFileAsString(path);
     CHECK(bytes.substr(33) == "  \x1A");
     CHECK(GetLittle(bytes, 4, 4) == 2);
 }
@@ -119,7 +119,7 @@ TEST_CASE("Records of 1024 and 1025 bytes are appended whole, with the end marke
         REQUIRE(table.header.recordLength == recordLength);
         REQUIRE(DbfAppendBlankRecord(table) == DbfOk);
         REQUIRE(DbfClose(table) == DbfOk);
-        const std::string bytes = ReadFile(path);
+        const std::string bytes = ReadWholeFileAsString(path);
         const std::size_t headerLength = 32 + 5 * 32 + 1;
         REQUIRE(bytes.size() == headerLength + recordLength + 1);
         CHECK(bytes.substr(headerLength) == std::string(recordLength, ' ') + "\x1A");
@@ -159,7 +159,7 @@ TEST_CASE("Field values: stored bytes and the text read back") {
         CHECK(ReadText(1, table) == c.read);
         REQUIRE(DbfClose(table) == DbfOk);
 
-        const std::string bytes = ReadFile(path);
+        const std::string bytes = ReadWholeFileAsString(path);
         const std::size_t record = 32 + 2 * 32 + 1;
         CHECK(bytes.substr(record, 3) == "   ");
         CHECK(bytes.substr(record + 3, c.stored.size()) == c.stored);
@@ -190,7 +190,7 @@ TEST_CASE("Writing into an existing table changes only the field written") {
     DbfImage image;
     image.fields = {{"A", 'C', 3, 0}, {"B", 'C', 3, 0}};
     image.records = {" aaabbb", " cccddd"};
-    WriteFile(path, image.Bytes());
+    REQUIRE(WriteWholeFileFromString(path, image.Bytes()));
     DbfTable table;
     REQUIRE(DbfOpen(path.c_str(), table) == DbfOk);
     REQUIRE(DbfSelectRecord(1, table) == DbfOk);
@@ -200,7 +200,7 @@ TEST_CASE("Writing into an existing table changes only the field written") {
     CHECK(ReadText(1, table) == "ddd");
     REQUIRE(DbfClose(table) == DbfOk);
     image.records[1] = " x  ddd";
-    CHECK(ReadFile(path) == image.Bytes());
+    CHECK(ReadWholeFileAsString(path) == image.Bytes());
 }
 
 TEST_CASE("Reading a table written by another program") {
@@ -213,7 +213,7 @@ TEST_CASE("Reading a table written by another program") {
         "*Bernd 12.00" + IntegerBytes(-1) + "F",  // deleted: read like any other
         std::string(" ab\0cd      ", 12) + IntegerBytes(0) + "?",  // text ends at a zero byte
     };
-    WriteFile(path, image.Bytes());
+    REQUIRE(WriteWholeFileFromString(path, image.Bytes()));
 
     DbfTable table;
     REQUIRE(DbfOpen(path.c_str(), table) == DbfOk);
@@ -256,7 +256,7 @@ TEST_CASE("The field count follows headerLength, with the extension block for ve
         image.fields = std::vector<FieldLayout>(10, FieldLayout{"F", 'C', 2, 0});
         image.headerLengthOverride = 360;
         image.records = {" " + std::string(20, 'x')};
-        WriteFile(path, image.Bytes());
+        REQUIRE(WriteWholeFileFromString(path, image.Bytes()));
         DbfTable table;
         REQUIRE(DbfOpen(path.c_str(), table) == DbfOk);
         CHECK(table.fieldCount == (version == 0x30 ? 2 : 10));
@@ -311,7 +311,7 @@ TEST_CASE("Files that hold no table this layer can read") {
         const std::string path = scratch.Path("bad.dbf");
         std::string bytes = c.image.Bytes();
         if (c.cutTo > 0) bytes.resize(c.cutTo);
-        WriteFile(path, bytes);
+        REQUIRE(WriteWholeFileFromString(path, bytes));
         DbfTable table;
         CHECK(DbfOpen(path.c_str(), table) == c.result);
         CHECK(table.file == nullptr);
@@ -325,7 +325,7 @@ TEST_CASE("A table with up to 256 fields and a 64-byte file open") {
     DbfImage wide;
     wide.fields = std::vector<FieldLayout>(256, FieldLayout{"F", 'C', 255, 0});
     wide.records = {" " + std::string(256 * 255, 'w')};
-    WriteFile(scratch.Path("wide.dbf"), wide.Bytes());
+    REQUIRE(WriteWholeFileFromString(scratch.Path("wide.dbf"), wide.Bytes()));
     DbfTable table;
     REQUIRE(DbfOpen(scratch.Path("wide.dbf").c_str(), table) == DbfOk);
     CHECK(table.fieldCount == 256);
@@ -338,7 +338,7 @@ TEST_CASE("A table with up to 256 fields and a 64-byte file open") {
     small.endMarker = true;
     const std::string bytes = small.Bytes();
     REQUIRE(bytes.size() == 64);
-    WriteFile(scratch.Path("small.dbf"), bytes);
+    REQUIRE(WriteWholeFileFromString(scratch.Path("small.dbf"), bytes));
     REQUIRE(DbfOpen(scratch.Path("small.dbf").c_str(), table) == DbfOk);
     CHECK(table.fieldCount == 0);
     DbfClose(table);
@@ -353,7 +353,7 @@ TEST_CASE("A header that counts more records than the file holds gives only the 
     image.recordCountOverride = 1000000;
     std::string bytes = image.Bytes();
     bytes.resize(bytes.size() - 3);  // the third record is cut short
-    WriteFile(path, bytes);
+    REQUIRE(WriteWholeFileFromString(path, bytes));
     DbfTable table;
     REQUIRE(DbfOpen(path.c_str(), table) == DbfOk);
     CHECK(DbfSelectRecord(1, table) == DbfOk);
@@ -375,7 +375,7 @@ TEST_CASE("Missing and read-only files are not opened") {
     image.fields = {{"A", 'C', 40, 0}};
     image.records = {" " + std::string(40, 'r')};
     const std::string path = scratch.Path("readonly.dbf");
-    WriteFile(path, image.Bytes());
+    REQUIRE(WriteWholeFileFromString(path, image.Bytes()));
     fs::permissions(path, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
     // A privileged user may write any file; the refusal can only be seen without privileges.
     std::FILE* probe = std::fopen(path.c_str(), "rb+");
@@ -399,7 +399,7 @@ TEST_CASE("The count on disk never includes a record that is not written in full
         REQUIRE(DbfWriteField(0, std::to_string(record).c_str(), table) == DbfOk);
         if (record % 997 != 0) continue;
         // Look at the file as another program would while the table is being written.
-        const std::string bytes = ReadFile(path);
+        const std::string bytes = ReadWholeFileAsString(path);
         CAPTURE(record);
         REQUIRE(bytes.size() >= 97);  // the table without records is on disk from the start
         const std::uint32_t onDisk = GetLittle(bytes, 4, 4);
@@ -411,7 +411,7 @@ TEST_CASE("The count on disk never includes a record that is not written in full
         CHECK(bytes.substr(end - 101 + 1, 10).find(std::to_string(onDisk - 1)) == 0);
     }
     REQUIRE(DbfClose(table) == DbfOk);
-    const std::string bytes = ReadFile(path);
+    const std::string bytes = ReadWholeFileAsString(path);
     CHECK(GetLittle(bytes, 4, 4) == static_cast<std::uint32_t>(records));
     CHECK(bytes.size() == 97u + 101u * records + 1u);
     CHECK(bytes.back() == '\x1A');

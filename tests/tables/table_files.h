@@ -1,12 +1,11 @@
-// Files for the table tests: whole files as byte strings, and DBF images built byte by byte.
+// Files for the table tests: DBF images built byte by byte; whole files are read and written
+// as byte strings with testing/peer/test_files.h.
 #pragma once
 
 #include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
-
-#include <doctest.h>
 
 #include "test_files.h"
 
@@ -15,19 +14,9 @@ namespace tabletest {
 namespace fs = std::filesystem;
 
 using termlink::testing::NothingAt;
+using termlink::testing::ReadWholeFileAsString;
 using termlink::testing::TemporaryFolder;
-
-// The table tests hold file contents as byte strings.
-inline std::string ReadFile(const std::string& path) {
-    const termlink::testing::Bytes bytes = termlink::testing::ReadWholeFile(path);
-    return std::string(bytes.begin(), bytes.end());
-}
-
-inline void WriteFile(const std::string& path, const std::string& bytes) {
-    REQUIRE(termlink::testing::WriteWholeFile(path, termlink::testing::Bytes(bytes.begin(), bytes.end())));
-}
-
-inline bool Exists(const std::string& path) { return !NothingAt(path); }
+using termlink::testing::WriteWholeFileFromString;
 
 inline void PutLittle(std::string& bytes, std::size_t at, std::uint32_t value, int width) {
     for (int i = 0; i < width; ++i) bytes[at + i] = static_cast<char>((value >> (8 * i)) & 0xFF);

@@ -144,7 +144,7 @@ TEST_CASE("TextLineReader splits lines as the Windows text mode presents them") 
         INFO(std::string(c.what));
         TemporaryFolder scratch("termlink-tables");
         const std::string path = scratch.Path("lines.txt");
-        WriteFile(path, c.text);
+        REQUIRE(WriteWholeFileFromString(path, c.text));
         std::FILE* file = std::fopen(path.c_str(), "rb");
         REQUIRE(file != nullptr);
         TextLineReader reader(file);
@@ -178,7 +178,7 @@ TEST_CASE("TextLineReader takes lines of 5119 bytes and refuses longer ones whol
         INFO(std::string(c.what));
         TemporaryFolder scratch("termlink-tables");
         const std::string path = scratch.Path("long.txt");
-        WriteFile(path, c.text);
+        REQUIRE(WriteWholeFileFromString(path, c.text));
         std::FILE* file = std::fopen(path.c_str(), "rb");
         REQUIRE(file != nullptr);
         TextLineReader reader(file);
@@ -201,7 +201,7 @@ TEST_CASE("TextLineReader keeps lines whole across its reads") {
         expected.push_back(std::to_string(i) + std::string(static_cast<std::size_t>(i * 37 % 5000), 'k'));
         text += expected.back() + (i % 2 ? "\r\n" : "\n");
     }
-    WriteFile(path, text);
+    REQUIRE(WriteWholeFileFromString(path, text));
     std::FILE* file = std::fopen(path.c_str(), "rb");
     REQUIRE(file != nullptr);
     TextLineReader reader(file);

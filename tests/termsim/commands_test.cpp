@@ -5,49 +5,18 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <thread>
 
-#include "sim_fixture.h"
+#include "no_stray_ports.h"
+#include "simulator.h"
 #include "termlink.h"
+#include "test_files.h"
 
-using namespace termsim_test;
-using termsim::Bytes;
+using namespace termlink::testing;
 
 namespace {
 
 constexpr int32_t kUsb = 255;
-
-class PcFolder {
-public:
-    PcFolder() : path_(termlink::testing::MakeTemporaryFolder("termsim-pc-")) {}
-    ~PcFolder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    std::string File(const std::string& name) const { return path_ + "/" + name; }
-
-private:
-    std::string path_;
-};
-
-void WriteFile(const std::string& path, const Bytes& bytes) {
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
-
-Bytes ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-Bytes Pattern(std::size_t n) {
-    Bytes bytes(n);
-    for (std::size_t i = 0; i < n; ++i) bytes[i] = static_cast<std::uint8_t>(i * 7 + i / 256);
-    return bytes;
-}
 
 std::size_t CountLines(termsim::SimulatedTerminal& terminal, const std::string& part) {
     const auto lines = terminal.Log().Lines();
@@ -67,16 +36,16 @@ std::unique_ptr<termsim::Simulator> UsbTerminal(termsim::Choices choices = {}) {
 }  // namespace
 
 TEST_CASE("files: download, list, information, upload, delete, restore, remove from the bin") {
-    QuietPorts ports;
-    PcFolder pc;
+    NoStrayPorts ports;
+    TemporaryFolder pc("termsim-pc-");
     termsim::Choices choices;
     choices.blockSize = 256;
     auto simulator = UsbTerminal(choices);
     auto& terminal = simulator->Terminal();
     const Bytes content = Pattern(640);  // 2.5 blocks
-    WriteFile(pc.File("source.bin"), content);
+    REQUIRE(WriteWholeFile(pc.Path("source.bin"), content));
 
-    REQUIRE(tlDownloadFile(kUsb, pc.File("source.bin").c_str(), "work/DATA.BIN") == TL_OK);
+    REQUIRE(tlDownloadFile(kUsb, pc.Path("source.bin").c_str(), "work/DATA.BIN") == TL_OK);
     REQUIRE(terminal.Model().FindFile("data.bin").has_value());
     CHECK(terminal.Model().FindFile("data.bin")->content == content);
     CHECK(CountLines(terminal, "1 ack-block T->PC fe") == 3);
@@ -95,8 +64,8 @@ TEST_CASE("files: download, list, information, upload, delete, restore, remove f
     CHECK(std::memcmp(&info, &records[0], sizeof info) == 0);
     CHECK(tlGetFileInfo(kUsb, "missing.txt", &info) == TL_INVALID_PARAMETER);
 
-    REQUIRE(tlUploadFile(kUsb, "DATA.BIN", pc.File("back.bin").c_str()) == TL_OK);
-    CHECK(ReadFile(pc.File("back.bin")) == content);
+    REQUIRE(tlUploadFile(kUsb, "DATA.BIN", pc.Path("back.bin").c_str()) == TL_OK);
+    CHECK(ReadWholeFile(pc.Path("back.bin")) == content);
 
     REQUIRE(tlDeleteFile(kUsb, "data.bin") == TL_OK);
     CHECK(tlDeleteFile(kUsb, "data.bin") == TL_PROTOCOL_ERROR);  // no longer there
@@ -122,7 +91,7 @@ TEST_CASE("files: download, list, information, upload, delete, restore, remove f
 }
 
 TEST_CASE("clock, start program, machine and system items") {
-    QuietPorts ports;
+    NoStrayPorts ports;
     auto simulator = UsbTerminal();
     auto& model = simulator->Terminal().Model();
 
@@ -152,14 +121,14 @@ TEST_CASE("clock, start program, machine and system items") {
 
     // The terminal takes as many bytes as its item holds: 8 for the password.
     REQUIRE(tlSetMachInfo(kUsb, 1, "abcdefghijkl") == TL_OK);
-    CHECK(model.Item(termsim::ItemSet::Machine, 1) == Text("abcdefgh"));
+    CHECK(model.Item(termsim::ItemSet::Machine, 1) == Raw("abcdefgh"));
     REQUIRE(tlSetMachSysInfo(kUsb, 6, "87654321") == TL_OK);
     REQUIRE(tlGetMachSysInfo(kUsb, 6, text) == TL_OK);
     CHECK(std::string(text) == "87654321");
 }
 
 TEST_CASE("memory areas: the grant limit, blocks, the rounded download address") {
-    QuietPorts ports;
+    NoStrayPorts ports;
     termsim::Choices choices;
     choices.blockSize = 256;
     choices.memoryGrantLimit = 600;
@@ -180,38 +149,37 @@ TEST_CASE("memory areas: the grant limit, blocks, the rounded download address")
 }
 
 TEST_CASE("data records: download into a range, upload a range into a PC file") {
-    QuietPorts ports;
-    PcFolder pc;
+    NoStrayPorts ports;
+    TemporaryFolder pc("termsim-pc-");
     termsim::Choices choices;
     choices.recordSize = 16;
     auto simulator = UsbTerminal(choices);
     auto& model = simulator->Terminal().Model();
 
     const Bytes records = Pattern(48);
-    WriteFile(pc.File("in.dat"), records);
-    REQUIRE(tlDownloadData(kUsb, 5, 7, pc.File("in.dat").c_str()) == TL_OK);
+    REQUIRE(WriteWholeFile(pc.Path("in.dat"), records));
+    REQUIRE(tlDownloadData(kUsb, 5, 7, pc.Path("in.dat").c_str()) == TL_OK);
     CHECK(model.ReadRecord(6, 16) == Bytes(records.begin() + 16, records.begin() + 32));
 
-    REQUIRE(tlUploadData(kUsb, 5, 8, pc.File("out.dat").c_str()) == TL_OK);
+    REQUIRE(tlUploadData(kUsb, 5, 8, pc.Path("out.dat").c_str()) == TL_OK);
     Bytes expected = records;
     const Bytes never = model.ReadRecord(8, 16);
     expected.insert(expected.end(), never.begin(), never.end());
-    CHECK(ReadFile(pc.File("out.dat")) == expected);
+    CHECK(ReadWholeFile(pc.Path("out.dat")) == expected);
     CHECK(std::string(never.begin(), never.begin() + 12) == "record 00008");
 }
 
 TEST_CASE("serial: a 100 kB file both ways over the pty") {
-    QuietPorts ports;
-    NoUsbTerminals noUsb;
-    PcFolder pc;
+    NoStrayPorts ports;
+    TemporaryFolder pc("termsim-pc-");
     auto simulator = termsim::Simulator::Serial(4);
     REQUIRE_MESSAGE(simulator->Ready(), simulator->Error());
     const Bytes content = Pattern(100000);
-    WriteFile(pc.File("big.bin"), content);
-    REQUIRE(tlDownloadFile(4, pc.File("big.bin").c_str(), "big.bin") == TL_OK);
+    REQUIRE(WriteWholeFile(pc.Path("big.bin"), content));
+    REQUIRE(tlDownloadFile(4, pc.Path("big.bin").c_str(), "big.bin") == TL_OK);
     CHECK(simulator->Terminal().Model().FindFile("big.bin")->content == content);
-    REQUIRE(tlUploadFile(4, "big.bin", pc.File("copy.bin").c_str()) == TL_OK);
-    CHECK(ReadFile(pc.File("copy.bin")) == content);
+    REQUIRE(tlUploadFile(4, "big.bin", pc.Path("copy.bin").c_str()) == TL_OK);
+    CHECK(ReadWholeFile(pc.Path("copy.bin")) == content);
 
     // A short answer on a serial line runs the PC's wait out; the next command is served.
     std::string error;
@@ -224,39 +192,39 @@ TEST_CASE("serial: a 100 kB file both ways over the pty") {
 }
 
 TEST_CASE("faults at named steps give the library's codes; the terminal serves again afterwards") {
-    QuietPorts ports;
-    PcFolder pc;
-    WriteFile(pc.File("three.bin"), Pattern(3 * 256));
+    NoStrayPorts ports;
+    TemporaryFolder pc("termsim-pc-");
+    REQUIRE(WriteWholeFile(pc.Path("three.bin"), Pattern(3 * 256)));
     struct Case {
         const char* fault;
         ResultCode expected;
-        ResultCode (*call)(const PcFolder& pc);
+        ResultCode (*call)(const TemporaryFolder& pc);
     };
     const Case cases[] = {
         {"1:ack-header=wrong", TL_PROTOCOL_ERROR,
-         [](const PcFolder& pc) { return tlDownloadFile(kUsb, pc.File("three.bin").c_str(), "x.bin"); }},
+         [](const TemporaryFolder& pc) { return tlDownloadFile(kUsb, pc.Path("three.bin").c_str(), "x.bin"); }},
         {"1:ack-block#2=wrong:0x00", TL_PROTOCOL_ERROR,
-         [](const PcFolder& pc) { return tlDownloadFile(kUsb, pc.File("three.bin").c_str(), "x.bin"); }},
+         [](const TemporaryFolder& pc) { return tlDownloadFile(kUsb, pc.Path("three.bin").c_str(), "x.bin"); }},
         {"2:size=ff", TL_PROTOCOL_ERROR,
-         [](const PcFolder& pc) { return tlUploadFile(kUsb, "a.txt", pc.File("a.txt").c_str()); }},
+         [](const TemporaryFolder& pc) { return tlUploadFile(kUsb, "a.txt", pc.Path("a.txt").c_str()); }},
         {"2:block=silent", TL_TIMEOUT,
-         [](const PcFolder& pc) { return tlUploadFile(kUsb, "a.txt", pc.File("a.txt").c_str()); }},
-        {"6:final=ff", TL_INVALID_PARAMETER, [](const PcFolder&) { return tlRestoreFile(kUsb, 2); }},
-        {"D:final=ff", TL_PROTOCOL_ERROR, [](const PcFolder&) { return tlDelRecyleFile(kUsb, 2); }},
+         [](const TemporaryFolder& pc) { return tlUploadFile(kUsb, "a.txt", pc.Path("a.txt").c_str()); }},
+        {"6:final=ff", TL_INVALID_PARAMETER, [](const TemporaryFolder&) { return tlRestoreFile(kUsb, 2); }},
+        {"D:final=ff", TL_PROTOCOL_ERROR, [](const TemporaryFolder&) { return tlDelRecyleFile(kUsb, 2); }},
         {"F:ack=wrong", TL_INVALID_PARAMETER,
-         [](const PcFolder&) {
+         [](const TemporaryFolder&) {
              FileInfoRecord record = {};
              return tlGetFileInfo(kUsb, "a.txt", &record);
          }},
         // A late answer within the delete's five waits still counts.
-        {"3:final=late:3500", TL_OK, [](const PcFolder&) { return tlDeleteFile(kUsb, "a.txt"); }},
+        {"3:final=late:3500", TL_OK, [](const TemporaryFolder&) { return tlDeleteFile(kUsb, "a.txt"); }},
         {"E:reply=silent", TL_TIMEOUT,
-         [](const PcFolder&) {
+         [](const TemporaryFolder&) {
              std::uint8_t clock[6];
              return tlGetDateTime(kUsb, clock);
          }},
         {"7:echo=wrong", TL_PROTOCOL_ERROR,
-         [](const PcFolder&) {
+         [](const TemporaryFolder&) {
              const std::uint8_t clock[6] = {24, 1, 1, 0, 0, 0};
              return tlSetDateTime(kUsb, clock);
          }},
@@ -284,7 +252,7 @@ TEST_CASE("faults at named steps give the library's codes; the terminal serves a
 }
 
 TEST_CASE("a cut link in the middle of a list: the count stands, the terminal takes new links") {
-    QuietPorts ports;
+    NoStrayPorts ports;
     auto simulator = UsbTerminal();
     auto& terminal = simulator->Terminal();
     for (const char* name : {"a.txt", "b.txt", "c.txt"}) REQUIRE(terminal.Model().PutFile(name, Bytes{1}).has_value());

@@ -4,13 +4,14 @@
 #include <algorithm>
 #include <cstring>
 
-#include "sim_fixture.h"
+#include "no_stray_ports.h"
+#include "simulator.h"
 #include "termlink.h"
 
-using namespace termsim_test;
+using termlink::testing::NoStrayPorts;
 
 TEST_CASE("tlCheckPort finds a USB terminal first, then a serial one on its COM port") {
-    QuietPorts ports;
+    NoStrayPorts ports;
     SUBCASE("USB") {
         auto usb = termsim::Simulator::Usb(1);
         REQUIRE_MESSAGE(usb->Ready(), usb->Error());
@@ -19,7 +20,6 @@ TEST_CASE("tlCheckPort finds a USB terminal first, then a serial one on its COM 
         CHECK(tlCheckPort() == 255);
     }
     SUBCASE("COM3 only") {
-        NoUsbTerminals noUsb;
         auto serial = termsim::Simulator::Serial(3);
         REQUIRE_MESSAGE(serial->Ready(), serial->Error());
         CHECK(tlCheckPort() == 3);
@@ -32,13 +32,12 @@ TEST_CASE("tlCheckPort finds a USB terminal first, then a serial one on its COM 
         CHECK(std::memcmp(clock, "\x18\x06\x01\x08\x00\x00", 6) == 0);
     }
     SUBCASE("nothing") {
-        NoUsbTerminals noUsb;
         CHECK(tlCheckPort() == TL_NO_DEVICE);
     }
 }
 
 TEST_CASE("a wrong handshake answer fails the open; the next open works again") {
-    QuietPorts ports;
+    NoStrayPorts ports;
     auto serial = termsim::Simulator::Serial(2);
     REQUIRE(serial->Ready());
     std::string error;
@@ -49,7 +48,7 @@ TEST_CASE("a wrong handshake answer fails the open; the next open works again") 
 }
 
 TEST_CASE("tlGetMachListMul lists several USB terminals in folder order; selectors pick each") {
-    QuietPorts ports;
+    NoStrayPorts ports;
     auto usb = termsim::Simulator::Usb(3);
     REQUIRE_MESSAGE(usb->Ready(), usb->Error());
     TerminalListEntry entries[4] = {};

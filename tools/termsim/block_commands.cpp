@@ -1,5 +1,6 @@
 // Memory areas and numbered data records.
 #include <algorithm>
+#include <optional>
 
 #include "commands.h"
 
@@ -7,14 +8,37 @@ namespace termsim {
 
 namespace {
 
+// The opening of the memory and record commands: ← letter, a 16-bit size (of a block or a
+// record); → the PC's request of n bytes. nullopt when the command is given up.
+std::optional<Bytes> ReceiveRequest(CommandContext& context, std::uint16_t size, const char* step, std::size_t n) {
+    const Bytes sizeBytes = Le16(size);
+    if (!context.link.Reply(AnswerStep::Head, {context.letter, sizeBytes[0], sizeBytes[1]})) return std::nullopt;
+    return context.link.Receive(step, n);
+}
+
 struct MemoryRequest {
     std::uint8_t area;
     std::uint32_t address;
     std::uint32_t length;
 };
 
-MemoryRequest ParseMemoryRequest(const Bytes& bytes) {
-    return MemoryRequest{bytes[0], ReadLe(bytes, 1, 4), ReadLe(bytes, 5, 4)};
+// The memory commands' opening: the request → area, address, length.
+std::optional<MemoryRequest> ReceiveMemoryRequest(CommandContext& context) {
+    const auto bytes = ReceiveRequest(context, context.choices.blockSize, "request", 9);
+    if (!bytes) return std::nullopt;
+    return MemoryRequest{(*bytes)[0], ReadLe(*bytes, 1, 4), ReadLe(*bytes, 5, 4)};
+}
+
+struct RecordRange {
+    std::uint32_t first;
+    std::uint32_t last;
+};
+
+// The record commands' opening: the range → first, last; ← 0xFE.
+std::optional<RecordRange> ReceiveRecordRange(CommandContext& context) {
+    const auto range = ReceiveRequest(context, context.choices.recordSize, "range", 4);
+    if (!range || !context.link.Reply(AnswerStep::AckRange, {kAck})) return std::nullopt;
+    return RecordRange{ReadLe(*range, 0, 2), ReadLe(*range, 2, 2)};
 }
 
 // Bytes from the address to the end of the 32-bit address space.
@@ -26,16 +50,15 @@ std::uint64_t RoomFrom(std::uint32_t address) { return (std::uint64_t{1} << 32) 
 // per block: → 0xFE, ← block. The terminal grants at most its grant limit.
 void SendMemory(CommandContext& context) {
     const std::uint16_t blockSize = context.choices.blockSize;
-    if (!context.link.Reply("head", {'@', Le16(blockSize)[0], Le16(blockSize)[1]})) return;
-    const auto bytes = context.link.Receive("request", 9);
-    if (!bytes) return;
-    const MemoryRequest request = ParseMemoryRequest(*bytes);
+    const auto opened = ReceiveMemoryRequest(context);
+    if (!opened) return;
+    const MemoryRequest& request = *opened;
     const auto granted = static_cast<std::uint32_t>(std::min<std::uint64_t>(
         {request.length, context.choices.memoryGrantLimit, RoomFrom(request.address)}));
     Bytes grant{kAck};
     const Bytes length = Le32(granted);
     grant.insert(grant.end(), length.begin(), length.end());
-    if (!context.link.Reply("grant", grant)) return;
+    if (!context.link.Reply(AnswerStep::Grant, grant)) return;
     for (std::uint32_t offset = 0; offset < granted;) {
         if (blockSize == 0) {
             context.link.Note("block size 0: no block can be sent");
@@ -43,7 +66,7 @@ void SendMemory(CommandContext& context) {
         }
         if (!context.link.ReceiveGoAhead("go-ahead")) return;
         const std::uint32_t chunk = std::min<std::uint32_t>(blockSize, granted - offset);
-        if (!context.link.Reply("block", context.model.ReadMemory(request.area, request.address + offset, chunk))) {
+        if (!context.link.Reply(AnswerStep::Block, context.model.ReadMemory(request.area, request.address + offset, chunk))) {
             return;
         }
         offset += chunk;
@@ -54,16 +77,15 @@ void SendMemory(CommandContext& context) {
 // end of the address space); per block: → block, ← 0xFE.
 void ReceiveMemory(CommandContext& context) {
     const std::uint16_t blockSize = context.choices.blockSize;
-    if (!context.link.Reply("head", {'9', Le16(blockSize)[0], Le16(blockSize)[1]})) return;
-    const auto bytes = context.link.Receive("request", 9);
-    if (!bytes) return;
-    const MemoryRequest request = ParseMemoryRequest(*bytes);
+    const auto opened = ReceiveMemoryRequest(context);
+    if (!opened) return;
+    const MemoryRequest& request = *opened;
     if (request.length > RoomFrom(request.address)) {
         context.link.Note("refused: the range passes the end of memory");
-        context.link.Reply("ack-request", {kRefused});
+        context.link.Reply(AnswerStep::AckRequest, {kRefused});
         return;
     }
-    if (!context.link.Reply("ack-request", {kAck})) return;
+    if (!context.link.Reply(AnswerStep::AckRequest, {kAck})) return;
     for (std::uint32_t offset = 0; offset < request.length;) {
         if (blockSize == 0) {
             context.link.Note("block size 0: no block can be taken");
@@ -73,7 +95,7 @@ void ReceiveMemory(CommandContext& context) {
         const auto block = context.link.Receive("block", chunk);
         if (!block) return;
         context.model.WriteMemory(request.area, request.address + offset, *block);
-        if (!context.link.Reply("ack-block", {kAck})) return;
+        if (!context.link.Reply(AnswerStep::AckBlock, {kAck})) return;
         offset += chunk;
     }
 }
@@ -81,15 +103,11 @@ void ReceiveMemory(CommandContext& context) {
 // → 'I'; ← 'I', record size; → first, last; ← 0xFE; per record: → 0xFE, ← record; → 0xFE.
 void SendRecords(CommandContext& context) {
     const std::uint16_t recordSize = context.choices.recordSize;
-    if (!context.link.Reply("head", {'I', Le16(recordSize)[0], Le16(recordSize)[1]})) return;
-    const auto range = context.link.Receive("range", 4);
+    const auto range = ReceiveRecordRange(context);
     if (!range) return;
-    const std::uint32_t first = ReadLe(*range, 0, 2);
-    const std::uint32_t last = ReadLe(*range, 2, 2);
-    if (!context.link.Reply("ack-range", {kAck})) return;
-    for (std::uint32_t number = first; number <= last; ++number) {
+    for (std::uint32_t number = range->first; number <= range->last; ++number) {
         if (!context.link.ReceiveGoAhead("request")) return;
-        if (!context.link.Reply("record", context.model.ReadRecord(static_cast<std::uint16_t>(number), recordSize))) {
+        if (!context.link.Reply(AnswerStep::Record, context.model.ReadRecord(static_cast<std::uint16_t>(number), recordSize))) {
             return;
         }
     }
@@ -99,17 +117,13 @@ void SendRecords(CommandContext& context) {
 // → 'P'; ← 'P', record size; → first, last; ← 0xFE; per record: → record, ← 0xFE; → 0xFE.
 void ReceiveRecords(CommandContext& context) {
     const std::uint16_t recordSize = context.choices.recordSize;
-    if (!context.link.Reply("head", {'P', Le16(recordSize)[0], Le16(recordSize)[1]})) return;
-    const auto range = context.link.Receive("range", 4);
+    const auto range = ReceiveRecordRange(context);
     if (!range) return;
-    const std::uint32_t first = ReadLe(*range, 0, 2);
-    const std::uint32_t last = ReadLe(*range, 2, 2);
-    if (!context.link.Reply("ack-range", {kAck})) return;
-    for (std::uint32_t number = first; number <= last; ++number) {
+    for (std::uint32_t number = range->first; number <= range->last; ++number) {
         const auto record = context.link.Receive("record", recordSize);
         if (!record) return;
         context.model.WriteRecord(static_cast<std::uint16_t>(number), *record);
-        if (!context.link.Reply("ack-record", {kAck})) return;
+        if (!context.link.Reply(AnswerStep::AckRecord, {kAck})) return;
     }
     context.link.ReceiveGoAhead("end mark");
 }

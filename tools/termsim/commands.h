@@ -43,7 +43,9 @@ void ReceiveMemory(CommandContext& context);     // '9'
 void SendRecords(CommandContext& context);       // 'I'
 void ReceiveRecords(CommandContext& context);    // 'P'
 
-// Little-endian helpers shared by the handlers.
+// Little-endian helpers shared by the handlers. The simulator writes its own rather than use
+// the library's: as the library's peer in the tests it must read and write the wire without
+// sharing the code it checks.
 Bytes Le16(std::uint32_t value);
 Bytes Le32(std::uint32_t value);
 std::uint32_t ReadLe(const Bytes& bytes, std::size_t offset, std::size_t width);

@@ -1,4 +1,7 @@
 // Start program, the clock, and the machine and system information items.
+#include <optional>
+#include <utility>
+
 #include "commands.h"
 
 namespace termsim {
@@ -10,7 +13,27 @@ bool ValidDateTime(const Bytes& value) {
            value[2] <= 31 && value[3] <= 23 && value[4] <= 59 && value[5] <= 59;
 }
 
-ItemSet SetOf(char letter) { return letter == 'A' || letter == 'H' ? ItemSet::Machine : ItemSet::System; }
+ItemSet SetOf(std::uint8_t letter) { return letter == 'A' || letter == 'H' ? ItemSet::Machine : ItemSet::System; }
+
+struct KnownItem {
+    ItemSet set;
+    std::uint8_t item;
+    Bytes value;
+};
+
+// The opening of the item commands: → item. An item the terminal does not have is refused in
+// the head (letter, 0xFF, 0); nullopt then, or when the command is given up.
+std::optional<KnownItem> ReceiveKnownItem(CommandContext& context) {
+    const auto item = context.link.Receive("item", 1);
+    if (!item) return std::nullopt;
+    const ItemSet set = SetOf(context.letter);
+    auto value = context.model.Item(set, (*item)[0]);
+    if (!value) {
+        context.link.Reply(AnswerStep::Head, {context.letter, kRefused, 0});
+        return std::nullopt;
+    }
+    return KnownItem{set, (*item)[0], std::move(*value)};
+}
 
 }  // namespace
 
@@ -23,56 +46,43 @@ void StartProgram(CommandContext& context) {
 // → 'E'; ← 6 clock bytes.
 void ReadClock(CommandContext& context) {
     const DateTime now = context.model.Now();
-    context.link.Reply("reply", Bytes(now.begin(), now.end()));
+    context.link.Reply(AnswerStep::Reply, Bytes(now.begin(), now.end()));
 }
 
 // → '7'; ← '7'; → 6 bytes; ← 0xFE (0xFF for a date the clock cannot hold).
 void SetClock(CommandContext& context) {
-    if (!context.link.Reply("echo", {'7'})) return;
+    if (!context.link.Reply(AnswerStep::Echo, {'7'})) return;
     const auto value = context.link.Receive("clock", 6);
     if (!value) return;
     if (!ValidDateTime(*value)) {
-        context.link.Reply("ack", {kRefused});
+        context.link.Reply(AnswerStep::Ack, {kRefused});
         return;
     }
     context.model.SetClock(DateTime{(*value)[0], (*value)[1], (*value)[2], (*value)[3], (*value)[4], (*value)[5]});
-    context.link.Reply("ack", {kAck});
+    context.link.Reply(AnswerStep::Ack, {kAck});
 }
 
 // → letter, item; ← letter, 0xFE, L; → 0xFE; ← L bytes. An item the terminal does not have is
 // refused in the head (letter, 0xFF, 0).
 void ReadItem(CommandContext& context) {
-    const auto letter = static_cast<char>(context.letter);
-    const auto item = context.link.Receive("item", 1);
-    if (!item) return;
-    const auto value = context.model.Item(SetOf(letter), (*item)[0]);
-    if (!value) {
-        context.link.Reply("head", {static_cast<std::uint8_t>(letter), kRefused, 0});
-        return;
-    }
-    if (!context.link.Reply("head", {static_cast<std::uint8_t>(letter), kAck, static_cast<std::uint8_t>(value->size())})) {
-        return;
-    }
+    const auto found = ReceiveKnownItem(context);
+    if (!found) return;
+    const Bytes& value = found->value;
+    if (!context.link.Reply(AnswerStep::Head, {context.letter, kAck, static_cast<std::uint8_t>(value.size())})) return;
     if (!context.link.ReceiveGoAhead("go-ahead")) return;
-    context.link.Reply("data", *value);
+    context.link.Reply(AnswerStep::Data, value);
 }
 
 // → letter, item; ← letter, 0xFE, L (the item's own length); → L bytes; ← 0xFE.
 void WriteItem(CommandContext& context) {
-    const auto letter = static_cast<char>(context.letter);
-    const auto item = context.link.Receive("item", 1);
-    if (!item) return;
-    const auto value = context.model.Item(SetOf(letter), (*item)[0]);
-    if (!value) {
-        context.link.Reply("head", {static_cast<std::uint8_t>(letter), kRefused, 0});
-        return;
-    }
-    const auto length = static_cast<std::uint8_t>(value->size());
-    if (!context.link.Reply("head", {static_cast<std::uint8_t>(letter), kAck, length})) return;
+    const auto found = ReceiveKnownItem(context);
+    if (!found) return;
+    const auto length = static_cast<std::uint8_t>(found->value.size());
+    if (!context.link.Reply(AnswerStep::Head, {context.letter, kAck, length})) return;
     const auto data = context.link.Receive("data", length);
     if (!data) return;
-    context.model.SetItem(SetOf(letter), (*item)[0], *data);
-    context.link.Reply("ack", {kAck});
+    context.model.SetItem(found->set, found->item, *data);
+    context.link.Reply(AnswerStep::Ack, {kAck});
 }
 
 }  // namespace termsim

@@ -15,10 +15,14 @@ void ExchangeLog::SetSink(Sink sink) {
 }
 
 void ExchangeLog::Add(const std::string& line) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (lines_.size() >= kLinesKept) lines_.erase(lines_.begin(), lines_.begin() + kLinesKept / 2);
-    lines_.push_back(line);
-    if (sink_) sink_(line);
+    Sink sink;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (lines_.size() >= kLinesKept) lines_.erase(lines_.begin(), lines_.begin() + kLinesKept / 2);
+        lines_.push_back(line);
+        sink = sink_;
+    }
+    if (sink) sink(line);
 }
 
 std::vector<std::string> ExchangeLog::Lines() const {

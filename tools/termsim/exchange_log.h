@@ -14,7 +14,8 @@ class ExchangeLog {
 public:
     using Sink = std::function<void(const std::string& line)>;
 
-    // Lines also go to the sink (the command line prints them); they are always kept.
+    // Lines also go to the sink (the command line prints them); they are always kept. The sink
+    // is called outside the log's lock, so it may use the log itself.
     void SetSink(Sink sink);
     void Add(const std::string& line);
     std::vector<std::string> Lines() const;

@@ -1,38 +1,11 @@
 #include "fault_plan.h"
 
-#include <algorithm>
 #include <cstdlib>
-#include <map>
+
+#include "answer_steps.h"
 
 namespace termsim {
 namespace {
-
-const std::map<char, std::vector<std::string>>& StepMap() {
-    static const std::map<char, std::vector<std::string>> steps = {
-        {'C', {"echo"}},
-        {'B', {}},
-        {'E', {"reply"}},
-        {'7', {"echo", "ack"}},
-        {'A', {"head", "data"}},
-        {'0', {"head", "data"}},
-        {'H', {"head", "ack"}},
-        {'G', {"head", "ack"}},
-        {'1', {"head", "ack-header", "ack-block", "ack-final"}},
-        {'2', {"head", "size", "block", "final"}},
-        {'4', {"head", "count", "entry", "final"}},
-        {'5', {"head", "count", "entry", "final"}},
-        {'F', {"head", "ack", "entry"}},
-        {'3', {"head", "final"}},
-        {'Q', {"head", "final"}},
-        {'6', {"echo", "final"}},
-        {'D', {"echo", "final"}},
-        {'@', {"head", "grant", "block"}},
-        {'9', {"head", "ack-request", "ack-block"}},
-        {'I', {"head", "ack-range", "record"}},
-        {'P', {"head", "ack-range", "ack-record"}},
-    };
-    return steps;
-}
 
 bool ParseNumber(const std::string& text, unsigned long long limit, unsigned long long* value) {
     if (text.empty()) return false;
@@ -41,26 +14,27 @@ bool ParseNumber(const std::string& text, unsigned long long limit, unsigned lon
     return *end == 0 && *value <= limit;
 }
 
-}  // namespace
-
-const std::vector<std::string>& StepsOf(char command) {
-    static const std::vector<std::string> none;
-    const auto found = StepMap().find(command);
-    return found == StepMap().end() ? none : found->second;
-}
-
-std::string StepTable() {
-    std::string table;
-    for (const auto& [command, steps] : StepMap()) {
-        if (steps.empty()) continue;
-        table += "  ";
-        table += command;
-        table += ":";
-        for (const auto& step : steps) table += " " + step;
-        table += "\n";
+// Takes a count suffix off text: what follows `mark`, a number of 1 or more, or `every` (the
+// text that means "each one") for 0. No mark: text and *count stay. false, with the suffix in
+// *rejected, when it is no count.
+bool TakeCountSuffix(std::string& text, char mark, const char* every, int* count, std::string* rejected) {
+    const auto at = text.find(mark);
+    if (at == std::string::npos) return true;
+    const std::string suffix = text.substr(at + 1);
+    unsigned long long value = 0;
+    if (suffix == every) {
+        *count = 0;
+    } else if (ParseNumber(suffix, 1000000, &value) && value > 0) {
+        *count = static_cast<int>(value);
+    } else {
+        *rejected = suffix;
+        return false;
     }
-    return table;
+    text.resize(at);
+    return true;
 }
+
+}  // namespace
 
 std::optional<Fault> ParseFault(const std::string& text, std::string* error) {
     Fault fault;
@@ -74,38 +48,21 @@ std::optional<Fault> ParseFault(const std::string& text, std::string* error) {
     std::string step = text.substr(2, equals - 2);
     std::string action = text.substr(equals + 1);
 
-    if (const auto hash = step.find('#'); hash != std::string::npos) {
-        const std::string which = step.substr(hash + 1);
-        unsigned long long value = 0;
-        if (which == "*") {
-            fault.which = 0;
-        } else if (ParseNumber(which, 1000000, &value) && value > 0) {
-            fault.which = static_cast<int>(value);
-        } else {
-            *error = "'" + which + "' is not a step occurrence (1, 2, ... or *)";
-            return std::nullopt;
-        }
-        step.resize(hash);
+    std::string rejected;
+    if (!TakeCountSuffix(step, '#', "*", &fault.which, &rejected)) {
+        *error = "'" + rejected + "' is not a step occurrence (1, 2, ... or *)";
+        return std::nullopt;
     }
-    const auto& known = StepsOf(fault.command);
-    if (std::find(known.begin(), known.end(), step) == known.end()) {
-        *error = "command '" + std::string(1, fault.command) + "' has no step '" + step + "'; steps:\n" + StepTable();
+    if (!FindAnswerStep(fault.command, step)) {
+        *error = "command '" + std::string(1, fault.command) + "' has no step '" + step + "'; steps:\n" +
+                 AnswerStepHelp();
         return std::nullopt;
     }
     fault.step = step;
 
-    if (const auto star = action.find('*'); star != std::string::npos) {
-        const std::string times = action.substr(star + 1);
-        unsigned long long value = 0;
-        if (times.empty()) {
-            fault.times = 0;
-        } else if (ParseNumber(times, 1000000, &value) && value > 0) {
-            fault.times = static_cast<int>(value);
-        } else {
-            *error = "'" + times + "' is not a number of commands";
-            return std::nullopt;
-        }
-        action.resize(star);
+    if (!TakeCountSuffix(action, '*', "", &fault.times, &rejected)) {
+        *error = "'" + rejected + "' is not a number of commands";
+        return std::nullopt;
     }
     const auto actionColon = action.find(':');
     const std::string name = action.substr(0, actionColon);

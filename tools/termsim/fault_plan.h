@@ -4,7 +4,7 @@
 //
 //   COMMAND  the command letter (1 2 3 4 5 6 7 9 @ A B D E F G H I P Q 0), or C for the
 //            serial handshake
-//   STEP     a step of that command at which the terminal answers (see StepsOf)
+//   STEP     a step of that command at which the terminal answers (see answer_steps.h)
 //   WHICH    the n-th time the step comes within one command (1-based, default 1), or *
 //   ACTION   silent       say nothing and give the command up
 //            late:MS      answer MS milliseconds late (given up if the PC speaks meanwhile)
@@ -30,7 +30,7 @@ enum class FaultAction { Silent, Late, Wrong, Short, Cut };
 
 struct Fault {
     char command = 0;
-    std::string step;
+    std::string step;        // a step of the command in the answer step table
     int which = 1;           // 0: every time the step comes
     FaultAction action = FaultAction::Silent;
     std::uint32_t lateMs = 0;
@@ -42,11 +42,6 @@ struct Fault {
 // Parses one clause; on failure returns nullopt and sets *error.
 std::optional<Fault> ParseFault(const std::string& text, std::string* error);
 std::string DescribeFault(const Fault& fault);
-
-// The steps at which the terminal answers, by command, named after the exchange tables.
-const std::vector<std::string>& StepsOf(char command);
-// The help text listing every command's steps.
-std::string StepTable();
 
 // The faults of one terminal. Thread-safe: tests may change the plan while it serves.
 class FaultPlan {

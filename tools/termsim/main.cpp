@@ -8,6 +8,7 @@
 #include <iostream>
 #include <mutex>
 
+#include "answer_steps.h"
 #include "command_line_values.h"
 #include "simulator.h"
 
@@ -33,7 +34,7 @@ std::string DevicePaths(termsim::Simulator& simulator) {
 
 int main(int argc, char** argv) {
     CLI::App app{"termsim: a simulated handheld terminal on a pty (serial) or a USB device folder"};
-    app.footer(std::string(kFooter) + termsim::StepTable());
+    app.footer(std::string(kFooter) + termsim::AnswerStepHelp());
 
     bool serial = false;
     std::string usbRoot;

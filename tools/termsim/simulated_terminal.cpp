@@ -50,7 +50,7 @@ void SimulatedTerminal::Serve() {
         const Choices choices = GetChoices();
         if (serial_ && *byte == 'C') {
             link.BeginCommand('C', choices);
-            link.Reply("echo", {'C'});
+            link.Reply(AnswerStep::Echo, {'C'});
             link.EndCommand();
             continue;
         }

@@ -48,13 +48,12 @@ std::unique_ptr<Simulator> Simulator::Usb(int count, const TerminalOptions& opti
         base = termlink::testing::GetEnvironment("TERMLINK_USB_DIR").value_or(std::string());
     }
     if (base.empty()) {
-        simulator->temporaryRoot_ = termlink::testing::MakeTemporaryFolder("termsim-usb-");
-        if (simulator->temporaryRoot_.empty()) {
+        simulator->temporaryRoot_ = std::make_unique<termlink::testing::UsbRoot>("termsim-usb-");
+        if (!simulator->temporaryRoot_->Ready()) {
             simulator->error_ = "cannot make a temporary folder for the USB terminals";
             return simulator;
         }
-        base = simulator->temporaryRoot_;
-        simulator->variables_.push_back(std::make_unique<termlink::testing::ScopedEnvironment>("TERMLINK_USB_DIR", base));
+        base = simulator->temporaryRoot_->Path();
     } else {
         std::error_code ignored;
         std::filesystem::create_directories(base, ignored);
@@ -75,9 +74,7 @@ std::unique_ptr<Simulator> Simulator::Usb(int count, const TerminalOptions& opti
 Simulator::~Simulator() {
     Stop();
     terminals_.clear();  // closes the ptys, removes the device folders
-    if (!temporaryRoot_.empty() && !termlink::testing::RemoveEmptyFolder(temporaryRoot_)) {
-        for (auto& variable : variables_) variable->Keep();  // still used by another peer
-    }
+    temporaryRoot_.reset();
     variables_.clear();
 }
 

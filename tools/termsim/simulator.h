@@ -16,6 +16,7 @@
 
 #include "peer_system.h"
 #include "simulated_terminal.h"
+#include "usb_root.h"
 
 namespace termsim {
 
@@ -48,7 +49,7 @@ private:
     std::vector<std::unique_ptr<SimulatedTerminal>> terminals_;
     std::vector<std::unique_ptr<termlink::testing::ScopedEnvironment>> variables_;
     std::string usbRoot_;
-    std::string temporaryRoot_;  // made by this simulator, removed with it
+    std::unique_ptr<termlink::testing::UsbRoot> temporaryRoot_;  // made by this simulator when none was named
     std::string error_;
 };
 

@@ -129,8 +129,9 @@ bool TerminalLink::WaitWatchingPc(std::uint32_t ms) {
     return false;
 }
 
-bool TerminalLink::Reply(const char* step, const Bytes& bytes) {
-    const int occurrence = ++occurrences_[step];
+bool TerminalLink::Reply(AnswerStep answer, const Bytes& bytes) {
+    const char* step = NameOf(answer);
+    const int occurrence = ++occurrences_[answer];
     const std::optional<Fault> fault = faults_.Take(command_, step, occurrence, commandSerial_);
     std::uint32_t delay = choices_.answerDelayMs;
     if (fault && fault->action == FaultAction::Late) delay += fault->lateMs;

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 
+#include "answer_steps.h"
 #include "choices.h"
 #include "exchange_log.h"
 #include "fault_plan.h"
@@ -37,8 +38,8 @@ public:
     std::optional<Bytes> Receive(const char* step, std::size_t n);
     // The PC's go-ahead byte 0xFE. Another byte is kept as the start of the PC's next command.
     bool ReceiveGoAhead(const char* step);
-    // The terminal's answer at a named step (a step of the fault table).
-    bool Reply(const char* step, const Bytes& bytes);
+    // The terminal's answer at one of the command's answer steps, where the plan's faults hit.
+    bool Reply(AnswerStep step, const Bytes& bytes);
 
     // Notes a line in the log (for outcomes such as "refused: no such file").
     void Note(const std::string& text);
@@ -60,7 +61,7 @@ private:
     char command_ = 0;
     std::uint64_t commandSerial_ = 0;
     std::uint64_t commandGeneration_ = 0;
-    std::map<std::string, int> occurrences_;
+    std::map<AnswerStep, int> occurrences_;
     Choices choices_;
     bool lineDead_ = false;
 };

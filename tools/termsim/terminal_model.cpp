@@ -171,12 +171,6 @@ void TerminalModel::SetItem(ItemSet set, std::uint8_t item, Bytes value) {
     (set == ItemSet::Machine ? machineItems_ : systemItems_)[item] = std::move(value);
 }
 
-void TerminalModel::RemoveItem(ItemSet set, std::uint8_t item) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (set == ItemSet::System && item == kDiskUsedItem) diskUsedFollowsFiles_ = false;
-    (set == ItemSet::Machine ? machineItems_ : systemItems_).erase(item);
-}
-
 // ---- Memory ----
 
 std::uint8_t TerminalModel::UnwrittenMemoryByte(std::uint8_t area, std::uint32_t address) {

@@ -49,7 +49,6 @@ public:
     // ---- Information items: 0 to 255 bytes each; a missing item is refused ----
     std::optional<Bytes> Item(ItemSet set, std::uint8_t item) const;
     void SetItem(ItemSet set, std::uint8_t item, Bytes value);
-    void RemoveItem(ItemSet set, std::uint8_t item);
 
     // ---- Memory areas: sparse; bytes never written read as a fixed pattern ----
     Bytes ReadMemory(std::uint8_t area, std::uint32_t address, std::uint32_t length) const;
