@@ -43,6 +43,7 @@ ResultCode OpenSerialLink(LinkContext& context, std::int32_t port, std::uint8_t 
         context.SendBytes = SerialSendBytes;
         context.ReceiveBytes = SerialReceiveBytes;
     }
+    // Also after a failed open: programs that probe ports one by one keep their usual pace.
     platform::SleepMs(kSettleMs);
     return result;
 }
