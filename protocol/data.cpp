@@ -108,18 +108,21 @@ ResultCode TransferData(Direction direction, std::int32_t port, std::int32_t fir
 }  // namespace
 }  // namespace termlink
 
+using termlink::CallWithoutThrowing;
+using termlink::kCommandFallback;
+
 extern "C" {
 
 TL_EXPORT ResultCode TL_API tlUploadData(std::int32_t port, std::int32_t first, std::int32_t last,
                                          const char* pcPath) {
-    return termlink::CallWithoutThrowing(termlink::kCommandFallback, [&] {
+    return CallWithoutThrowing(kCommandFallback, [&] {
         return termlink::TransferData(termlink::Direction::Upload, port, first, last, pcPath);
     });
 }
 
 TL_EXPORT ResultCode TL_API tlDownloadData(std::int32_t port, std::int32_t first,
                                            std::int32_t last, const char* pcPath) {
-    return termlink::CallWithoutThrowing(termlink::kCommandFallback, [&] {
+    return CallWithoutThrowing(kCommandFallback, [&] {
         return termlink::TransferData(termlink::Direction::Download, port, first, last, pcPath);
     });
 }

@@ -29,7 +29,7 @@ constexpr int kDeleteAnswerAttempts = 5;
 
 ResultCode DeleteTerminalFile(std::uint8_t letter, std::int32_t port, const char* terminalName,
                               std::int32_t deviceSelector) {
-    FileCommand command(FileCommandHead{letter, false, 0xFF});
+    FileCommand command(FileCommandHead{letter, false, kAnyNameField});
     if (const ResultCode r = command.ReduceName(terminalName); r != Ok) return r;
 
     Exchange exchange(port, deviceSelector);

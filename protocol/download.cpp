@@ -82,12 +82,15 @@ ResultCode DownloadFile(std::int32_t port, const char* pcPath, const char* termi
 }  // namespace
 }  // namespace termlink
 
+using termlink::CallWithoutThrowing;
+using termlink::kCommandFallback;
+
 extern "C" {
 
 TL_EXPORT ResultCode TL_API tlDownloadFileMul(std::int32_t port, const char* pcPath,
                                               const char* terminalName,
                                               std::int32_t deviceSelector) {
-    return termlink::CallWithoutThrowing(termlink::kCommandFallback, [&] {
+    return CallWithoutThrowing(kCommandFallback, [&] {
         return termlink::DownloadFile(port, pcPath, terminalName, deviceSelector);
     });
 }

@@ -5,6 +5,8 @@
 
 namespace termlink {
 
+static_assert(kTerminalNameBytes > kAnyNameField, "every name field fits the name buffer");
+
 ResultCode FileCommand::ReduceName(const char* terminalName) {
     return ReduceTerminalName(terminalName, name_);
 }

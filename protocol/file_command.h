@@ -17,6 +17,10 @@
 
 namespace termlink {
 
+// Every N the one-byte field can announce: what a command whose field lies in the name
+// buffer can serve.
+constexpr std::uint32_t kAnyNameField = 0xFF;
+
 // The reply head of one file command.
 struct FileCommandHead {
     std::uint8_t letter;
@@ -24,7 +28,9 @@ struct FileCommandHead {
     std::uint32_t longestNameField;  // the largest N the command's buffers can serve
 };
 
-// Names of 0 bytes name no file; blocks of 0 bytes never finish one.
+// One command on a named terminal file: the name the terminal knows it by and what the reply
+// head announced. A name field of 0 bytes names no file and blocks of 0 bytes never finish one,
+// so both end the command with -103.
 class FileCommand {
 public:
     explicit FileCommand(const FileCommandHead& head) : head_(head) {}

@@ -29,7 +29,7 @@ namespace {
 
 constexpr std::uint8_t kNormalListCommand = '4';
 constexpr std::uint8_t kDeletedListCommand = '5';
-constexpr FileCommandHead kFileInfoHead = {'F', false, 0xFF};
+constexpr FileCommandHead kFileInfoHead = {'F', false, kAnyNameField};
 
 // "正在上传文件列表, 请稍候..."
 constexpr char kNormalListTitle[] =

@@ -155,12 +155,15 @@ ResultCode DownloadMemory(std::int32_t port, std::int32_t area, std::uint32_t ad
 }  // namespace
 }  // namespace termlink
 
+using termlink::CallWithoutThrowing;
+using termlink::kCommandFallback;
+
 extern "C" {
 
 TL_EXPORT ResultCode TL_API tlUploadMemoryMul(std::int32_t port, std::int32_t area,
                                               std::uint32_t address, std::int32_t* length,
                                               void* buffer, std::int32_t deviceSelector) {
-    return termlink::CallWithoutThrowing(termlink::kCommandFallback, [&] {
+    return CallWithoutThrowing(kCommandFallback, [&] {
         return termlink::UploadMemory(port, area, address, length, buffer, deviceSelector);
     });
 }
@@ -174,7 +177,7 @@ TL_EXPORT ResultCode TL_API tlUploadMemory(std::int32_t port, std::int32_t area,
 TL_EXPORT ResultCode TL_API tlDownloadMemoryMul(std::int32_t port, std::int32_t area,
                                                 std::uint32_t address, std::int32_t length,
                                                 const void* buffer, std::int32_t deviceSelector) {
-    return termlink::CallWithoutThrowing(termlink::kCommandFallback, [&] {
+    return CallWithoutThrowing(kCommandFallback, [&] {
         return termlink::DownloadMemory(port, area, address, length, buffer, deviceSelector);
     });
 }

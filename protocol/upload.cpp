@@ -7,8 +7,8 @@
 //   2  ← '2', N, block size (16-bit)         its code
 //   3  → name field (N)                      its code
 //   4  ← 0xFE, file size (32-bit)            -103
-//   5  → 0xFE                                its code               (once per block)
-//   6  ← block                               its code; a short block: -103 (once per block)
+//   5  → 0xFE                                its code                    (once per block)
+//   6  ← block                               its code; a short one: -103 (once per block)
 //   7  → 0xFE                                not examined
 //   8  ← 0xFE (closing)                      its code
 #include <algorithm>
@@ -26,8 +26,7 @@ namespace termlink {
 namespace {
 
 constexpr std::uint8_t kUploadCommand = '2';
-// Any field the one-byte N can announce fits the name buffer.
-constexpr FileCommandHead kUploadHead = {kUploadCommand, true, 0xFF};
+constexpr FileCommandHead kUploadHead = {kUploadCommand, true, kAnyNameField};
 // Any block the 16-bit size field can announce fits, so no allocation follows the terminal.
 constexpr std::uint32_t kLargestBlock = 0xFFFF;
 
@@ -92,11 +91,14 @@ ResultCode UploadFile(std::int32_t port, const char* terminalName, const char* p
 }  // namespace
 }  // namespace termlink
 
+using termlink::CallWithoutThrowing;
+using termlink::kCommandFallback;
+
 extern "C" {
 
 TL_EXPORT ResultCode TL_API tlUploadFileMul(std::int32_t port, const char* terminalName,
                                             const char* pcPath, std::int32_t deviceSelector) {
-    return termlink::CallWithoutThrowing(termlink::kCommandFallback, [&] {
+    return CallWithoutThrowing(kCommandFallback, [&] {
         return termlink::UploadFile(port, terminalName, pcPath, deviceSelector);
     });
 }
