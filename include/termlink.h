@@ -6,6 +6,18 @@
  *   tlGetErrMsg() turns a code into its message (GBK bytes, code page 936). A failure never
  *   leaves a link open: each call opens its link, runs one command and closes it again.
  *
+ * When the library itself fails
+ *   No C++ exception leaves an export. If one is thrown inside (in practice only a failed
+ *   allocation), the call releases what it held (link, progress window, buffers, files) and
+ *   returns its family's fallback:
+ *     terminal commands (tlGoRun to tlDownloadData)   TL_PROTOCOL_ERROR
+ *     tlTxtToDbf, tlDbfToTxt                          TL_FILE_OPEN_ERROR
+ *     tlCheckPort                                     TL_NO_DEVICE: no terminal was found
+ *     tlGetMachListMul                                TL_OK, *count the terminals listed so far
+ *     tlSetProgress                                   0
+ *     tlHashDeviceName, tlGetErrMsg                   nothing they do can throw
+ *   The older libraries' exports (termlink_legacy.h) return their own failure value.
+ *
  * Threads
  *   Each thread has its own link context (progress settings, time-out, last USB selector).
  *   Distinct threads driving distinct terminals: safe. Two threads on one terminal: unsafe.

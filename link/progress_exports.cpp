@@ -1,6 +1,7 @@
 // tlSetProgress: where the calling thread's transfers report their progress.
 #include <cstdio>
 
+#include "base/export_guard.h"
 #include "link/link_context.h"
 #include "platform/platform.h"
 #include "platform/progress_window.h"
@@ -35,10 +36,8 @@ std::int32_t SetProgress(std::int32_t mode, void* target) {
 }  // namespace
 }  // namespace termlink
 
+// 0 when anything throws, as for a mode without a message: callers of the other modes expect 0.
 extern "C" TL_EXPORT std::int32_t TL_API tlSetProgress(std::int32_t mode, void* target) {
-    try {
-        return termlink::SetProgress(mode, target);
-    } catch (...) {
-        return 0;
-    }
+    return termlink::CallWithoutThrowing(std::int32_t{0},
+                                         [&] { return termlink::SetProgress(mode, target); });
 }

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/export_guard.h"
+
 namespace termlink {
 namespace {
 
@@ -34,12 +36,9 @@ const ResultCodeInfo* FindResultCode(std::int32_t code) {
     return nullptr;
 }
 
-}  // namespace termlink
+namespace {
 
-using namespace termlink;
-
-extern "C" TL_EXPORT std::int32_t TL_API tlGetErrMsg(std::int32_t code, char* message,
-                                                     std::int32_t* linkOk) {
+std::int32_t GetErrMsg(std::int32_t code, char* message, std::int32_t* linkOk) {
     const ResultCodeInfo* info = FindResultCode(code);
     if (info == nullptr) {
         if (message != nullptr) {
@@ -51,4 +50,15 @@ extern "C" TL_EXPORT std::int32_t TL_API tlGetErrMsg(std::int32_t code, char* me
     if (message != nullptr) std::strcpy(message, info->message);
     if (linkOk != nullptr) *linkOk = info->linkOk ? 1 : 0;
     return info->success ? Ok : InvalidParameter;
+}
+
+}  // namespace
+}  // namespace termlink
+
+// Nothing here allocates; the guard keeps the rule of every export.
+extern "C" TL_EXPORT std::int32_t TL_API tlGetErrMsg(std::int32_t code, char* message,
+                                                     std::int32_t* linkOk) {
+    return termlink::CallWithoutThrowing(std::int32_t{termlink::InvalidParameter}, [&] {
+        return termlink::GetErrMsg(code, message, linkOk);
+    });
 }

@@ -1,17 +1,26 @@
 // Data transfer: numbered records of the terminal to or from a PC file of whole records.
 // Always the first (or only) terminal: these commands carry no device selector.
 //
-//   → 'I' or 'P'   ← letter, record size (16-bit)
-//   → first, last (16-bit each)   ← 0xFE
-//   upload:    → 0xFE   ← one record                (once per record)
-//   download:  → one record   ← 0xFE                (once per record)
-//   → 0xFE (end mark)
+//   step                                a failing step ends the command with
+//     → 'I' upload or 'P' download      not examined
+//     ← letter, record size (16-bit)    its code; a record size of 0: -103
+//     → first, last (16-bit each)       not examined
+//     ← 0xFE                            its code
+//     (the PC file opened only now)     -104 when it cannot be
+//   upload, once per record
+//     → 0xFE                            not examined
+//     ← one record                      its code; a record not stored: -104
+//   download, once per record
+//     (one record read from the file)   -101 when the file has no whole record left
+//     → the record                      its code
+//     ← 0xFE                            -103
+//     → 0xFE (end mark)                 not examined; nothing answers it
 #include <cstdio>
 #include <memory>
 
-#include "protocol/command_guard.h"
+#include "base/export_guard.h"
+#include "base/wire_bytes.h"
 #include "protocol/exchange.h"
-#include "protocol/file_entry.h"
 #include "protocol/pc_file.h"
 
 namespace termlink {
@@ -35,8 +44,10 @@ std::uint32_t RecordCount(std::uint16_t first, std::uint16_t last) {
 
 ResultCode UploadRecord(Exchange& exchange, std::uint8_t* record, std::uint32_t recordSize,
                         std::FILE* file) {
-    exchange.SendUnchecked({kAck});
-    if (const ResultCode r = exchange.Receive(record, recordSize); r != Ok) return r;
+    exchange.Send({kAck}, OnFailure::NotExamined);
+    if (const ResultCode r = exchange.Receive(record, recordSize, OnFailure::ItsCode); r != Ok) {
+        return r;
+    }
     // A record that cannot be stored would be lost while the call reports success.
     if (std::fwrite(record, 1, recordSize, file) != recordSize) return FileOpenError;
     return Ok;
@@ -45,8 +56,11 @@ ResultCode UploadRecord(Exchange& exchange, std::uint8_t* record, std::uint32_t 
 ResultCode DownloadRecord(Exchange& exchange, std::uint8_t* record, std::uint32_t recordSize,
                           std::FILE* file) {
     if (std::fread(record, 1, recordSize, file) != recordSize) return FileFormatError;
-    if (const ResultCode r = exchange.Send(record, recordSize); r != Ok) return r;
-    return exchange.ExpectAckStrict();
+    if (const ResultCode r = exchange.Send(record, recordSize, OnFailure::ItsCode); r != Ok) {
+        return r;
+    }
+    // -103 even on a time-out: callers have always had it for a record the terminal did not take.
+    return exchange.ExpectAck(OnFailure::ProtocolError);
 }
 
 ResultCode TransferData(Direction direction, std::int32_t port, std::int32_t firstNumber,
@@ -58,18 +72,21 @@ ResultCode TransferData(Direction direction, std::int32_t port, std::int32_t fir
 
     Exchange exchange(port, 0);
     if (exchange.Failed()) return exchange.OpenResult();
-    exchange.SendUnchecked({letter});
+    exchange.Send({letter}, OnFailure::NotExamined);
     std::uint8_t head[3];
-    if (const ResultCode r = exchange.ReceiveHead(letter, head, sizeof head); r != Ok) return r;
+    if (const ResultCode r = exchange.ReceiveHead(letter, head, sizeof head, OnFailure::ItsCode);
+        r != Ok) {
+        return r;
+    }
     const std::uint32_t recordSize = ReadLittle16(head + 1);
     // Records of no bytes cannot be told apart in the PC file.
     if (recordSize == 0) return ProtocolError;
 
-    const std::uint8_t range[4] = {
-        static_cast<std::uint8_t>(first), static_cast<std::uint8_t>(first >> 8),
-        static_cast<std::uint8_t>(last), static_cast<std::uint8_t>(last >> 8)};
-    exchange.SendUnchecked(range, sizeof range);
-    if (const ResultCode r = exchange.ExpectAck(); r != Ok) return r;
+    std::uint8_t range[4];
+    WriteLittle16(first, range);
+    WriteLittle16(last, range + 2);
+    exchange.Send(range, sizeof range, OnFailure::NotExamined);
+    if (const ResultCode r = exchange.ExpectAck(OnFailure::ItsCode); r != Ok) return r;
 
     // Only now, with the range accepted, is the PC file touched.
     const std::unique_ptr<std::uint8_t[]> record(new std::uint8_t[recordSize]);
@@ -84,25 +101,28 @@ ResultCode TransferData(Direction direction, std::int32_t port, std::int32_t fir
         if (r != Ok) return r;
         exchange.ReportProgress(done + 1, count);
     }
-    exchange.SendUnchecked({kAck});  // end mark; nothing answers it
+    exchange.Send({kAck}, OnFailure::NotExamined);  // end mark; nothing answers it
     return Ok;
 }
 
 }  // namespace
 }  // namespace termlink
 
+using termlink::CallWithoutThrowing;
+using termlink::kCommandFallback;
+
 extern "C" {
 
 TL_EXPORT ResultCode TL_API tlUploadData(std::int32_t port, std::int32_t first, std::int32_t last,
                                          const char* pcPath) {
-    return termlink::CatchAllFailures([&] {
+    return CallWithoutThrowing(kCommandFallback, [&] {
         return termlink::TransferData(termlink::Direction::Upload, port, first, last, pcPath);
     });
 }
 
 TL_EXPORT ResultCode TL_API tlDownloadData(std::int32_t port, std::int32_t first,
                                            std::int32_t last, const char* pcPath) {
-    return termlink::CatchAllFailures([&] {
+    return CallWithoutThrowing(kCommandFallback, [&] {
         return termlink::TransferData(termlink::Direction::Download, port, first, last, pcPath);
     });
 }

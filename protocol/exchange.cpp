@@ -4,6 +4,21 @@
 #include "link/transport.h"
 
 namespace termlink {
+namespace {
+
+// A step's result once its table's failure column is applied to the transport's result.
+ResultCode Outcome(ResultCode transfer, OnFailure onFailure) {
+    if (transfer == Ok) return Ok;
+    switch (onFailure) {
+        case OnFailure::NotExamined: return Ok;
+        case OnFailure::ItsCode: return transfer;
+        case OnFailure::ProtocolError: return ProtocolError;
+        case OnFailure::Timeout: return Timeout;
+    }
+    return transfer;
+}
+
+}  // namespace
 
 Exchange::Exchange(std::int32_t port, std::int32_t deviceSelector) {
     context_ = CurrentLinkContext();
@@ -25,46 +40,52 @@ void Exchange::SetTimeout(std::uint32_t ms) {
     if (context_ != nullptr) SetLinkTimeout(*context_, ms);
 }
 
-void Exchange::SendUnchecked(const void* data, std::uint32_t n) { (void)Send(data, n); }
-
-void Exchange::SendUnchecked(std::initializer_list<std::uint8_t> bytes) { (void)Send(bytes); }
-
-ResultCode Exchange::Send(const void* data, std::uint32_t n) {
+ResultCode Exchange::Send(const void* data, std::uint32_t n, OnFailure onFailure) {
     if (Failed()) return openResult_;
     std::uint32_t moved = 0;
-    return SendBytes(*context_, static_cast<const std::uint8_t*>(data), n, &moved);
+    const ResultCode sent =
+        SendBytes(*context_, static_cast<const std::uint8_t*>(data), n, &moved);
+    return Outcome(sent, onFailure);
 }
 
-ResultCode Exchange::Send(std::initializer_list<std::uint8_t> bytes) {
-    return Send(bytes.begin(), static_cast<std::uint32_t>(bytes.size()));
+ResultCode Exchange::Send(std::initializer_list<std::uint8_t> bytes, OnFailure onFailure) {
+    return Send(bytes.begin(), static_cast<std::uint32_t>(bytes.size()), onFailure);
 }
 
-ResultCode Exchange::Receive(void* buffer, std::uint32_t n, std::uint32_t* moved) {
+ResultCode Exchange::Receive(void* buffer, std::uint32_t n, OnFailure onFailure,
+                             std::uint32_t* moved) {
     std::uint32_t received = 0;
     ResultCode result = openResult_;
     if (!Failed()) {
-        result = ReceiveBytes(*context_, static_cast<std::uint8_t*>(buffer), n, &received);
+        result = Outcome(
+            ReceiveBytes(*context_, static_cast<std::uint8_t*>(buffer), n, &received),
+            onFailure);
     }
     if (moved != nullptr) *moved = received;
     return result;
 }
 
-ResultCode Exchange::ReceiveHead(std::uint8_t letter, std::uint8_t* head, std::uint32_t n) {
-    if (const ResultCode result = Receive(head, n); result != Ok) return result;
+ResultCode Exchange::ReceiveWhole(void* buffer, std::uint32_t n, OnFailure onFailure) {
+    std::uint32_t moved = 0;
+    if (const ResultCode r = Receive(buffer, n, onFailure, &moved); r != Ok) return r;
+    return moved == n ? Ok : ProtocolError;
+}
+
+ResultCode Exchange::ReceiveHead(std::uint8_t letter, std::uint8_t* head, std::uint32_t n,
+                                 OnFailure onFailure) {
+    if (const ResultCode r = Receive(head, n, onFailure); r != Ok) return r;
     return head[0] == letter ? Ok : ProtocolError;
 }
 
-ResultCode Exchange::ExpectEcho(std::uint8_t letter) {
+ResultCode Exchange::ExpectEcho(std::uint8_t letter, OnFailure onFailure) {
     std::uint8_t echo = 0;
-    return ReceiveHead(letter, &echo, 1);
+    return ReceiveHead(letter, &echo, 1, onFailure);
 }
 
-ResultCode Exchange::ExpectAck() {
+ResultCode Exchange::ExpectAck(OnFailure onFailure) {
     std::uint8_t ack = 0;
-    return ReceiveHead(kAck, &ack, 1);
+    return ReceiveHead(kAck, &ack, 1, onFailure);
 }
-
-ResultCode Exchange::ExpectAckStrict() { return ExpectAck() == Ok ? Ok : ProtocolError; }
 
 void Exchange::StartProgress(const char* caption) {
     if (Failed()) return;

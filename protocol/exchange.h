@@ -1,13 +1,22 @@
 // The exchange pattern every terminal command follows: open the link, send the request,
 // check the echoed reply head and the ACK bytes, close everything on every way out.
-// A command body reads like its exchange table:
+//
+// Each step names what its failure ends the command with: the last column of the exchange
+// table at the top of every command file, written there as
+//   not examined   the step never ends the command (a send that did not go out shows as the
+//                  failure of the receive after it)
+//   its code       the transport's own code: -102 when the wait ran out, -108 or -109 when
+//                  the platform refused the transfer
+//   -103, -102     that code, whatever the transport reported
+// A byte that arrives but is not the one expected ends the command with -103, unless the table
+// says otherwise. So a command body reads like its table:
 //
 //     Exchange x(port, selector);
 //     if (x.Failed()) return x.OpenResult();
-//     x.SendUnchecked({'7'});
-//     if (auto r = x.ExpectEcho('7'); r != Ok) return r;
-//     x.SendUnchecked(dateTime, 6);
-//     return x.ExpectAck();
+//     x.Send({'7'}, OnFailure::NotExamined);
+//     if (auto r = x.ExpectEcho('7', OnFailure::ItsCode); r != Ok) return r;
+//     x.Send(dateTime, 6, OnFailure::NotExamined);
+//     return x.ExpectAck(OnFailure::ItsCode);
 #pragma once
 
 #include <cstdint>
@@ -19,6 +28,14 @@
 namespace termlink {
 
 constexpr std::uint8_t kAck = 0xFE;
+
+// What a failing transfer of one step ends the command with.
+enum class OnFailure {
+    NotExamined,    // nothing: the step gives Ok
+    ItsCode,        // the transport's code
+    ProtocolError,  // -103
+    Timeout,        // -102
+};
 
 // Scope of one command on the calling thread: opens the link in its constructor and, in its
 // destructor, closes the progress window (if any) and the link. Holds nothing else: the
@@ -32,29 +49,26 @@ public:
 
     bool Failed() const { return openResult_ != Ok; }
     ResultCode OpenResult() const { return openResult_; }
-    LinkContext& Context() { return *context_; }
 
     void SetTimeout(std::uint32_t ms);
 
-    // A send whose outcome the protocol does not examine (a failure shows in the next receive).
-    void SendUnchecked(const void* data, std::uint32_t n);
-    void SendUnchecked(std::initializer_list<std::uint8_t> bytes);
-    // A send whose failure ends the command with its code.
-    ResultCode Send(const void* data, std::uint32_t n);
-    ResultCode Send(std::initializer_list<std::uint8_t> bytes);
+    ResultCode Send(const void* data, std::uint32_t n, OnFailure onFailure);
+    ResultCode Send(std::initializer_list<std::uint8_t> bytes, OnFailure onFailure);
 
-    // Receives exactly n bytes (the transport zero-fills first); returns the transport's code.
-    ResultCode Receive(void* buffer, std::uint32_t n, std::uint32_t* moved = nullptr);
-    // Receives an n-byte reply head into head: a failing receive gives its code, a first byte
-    // other than letter gives ProtocolError.
-    ResultCode ReceiveHead(std::uint8_t letter, std::uint8_t* head, std::uint32_t n);
-    // One-byte echo of the command letter.
-    ResultCode ExpectEcho(std::uint8_t letter);
-    // One byte that must be the ACK byte: a failing receive gives its code, another byte
-    // ProtocolError.
-    ResultCode ExpectAck();
-    // As ExpectAck, but a failing receive also gives ProtocolError.
-    ResultCode ExpectAckStrict();
+    // Receives n bytes (the transport zero-fills the buffer first, so bytes not received read
+    // as 0); *moved, when asked for, is the count the transport delivered.
+    [[nodiscard]] ResultCode Receive(void* buffer, std::uint32_t n, OnFailure onFailure,
+                                     std::uint32_t* moved = nullptr);
+    // As Receive, and a receive that delivers fewer than n bytes (a USB message that ended
+    // early) gives -103: what follows it would be read out of place.
+    [[nodiscard]] ResultCode ReceiveWhole(void* buffer, std::uint32_t n, OnFailure onFailure);
+    // An n-byte reply head into head whose first byte must be letter.
+    [[nodiscard]] ResultCode ReceiveHead(std::uint8_t letter, std::uint8_t* head, std::uint32_t n,
+                                         OnFailure onFailure);
+    // The one-byte echo of the command letter.
+    [[nodiscard]] ResultCode ExpectEcho(std::uint8_t letter, OnFailure onFailure);
+    // One byte that must be the ACK byte.
+    [[nodiscard]] ResultCode ExpectAck(OnFailure onFailure);
 
     // Progress of this command: StartProgress once before the data phase; Report with the
     // amount done so far (strictly rising percentages are passed on).

@@ -3,21 +3,17 @@
 
 #include <cstring>
 
+#include "base/bounded_text.h"
+#include "base/wire_bytes.h"
+
 namespace termlink {
 namespace {
-
-// Length of text, looking at no more than limit bytes.
-std::size_t BoundedLength(const char* text, std::size_t limit) {
-    std::size_t length = 0;
-    while (length < limit && text[length] != '\0') ++length;
-    return length;
-}
 
 // Copies at most limit characters of name into field and zero-fills the rest of fieldLength.
 void CopyNameIntoField(const char* name, std::size_t limit, std::uint32_t fieldLength,
                        std::uint8_t* field) {
     std::memset(field, 0, fieldLength);
-    std::memcpy(field, name, BoundedLength(name, limit));
+    std::memcpy(field, name, FieldTextLength(name, limit));
 }
 
 }  // namespace
@@ -26,7 +22,7 @@ void FillFileInfoRecord(const TerminalFileEntry& entry, FileInfoRecord& record) 
     std::memset(&record, 0, sizeof record);
     record.size = ReadLittle32(entry.size);
     record.number = ReadLittle16(entry.number);
-    std::memcpy(record.name, entry.name, BoundedLength(entry.name, sizeof record.name - 1));
+    std::memcpy(record.name, entry.name, FieldTextLength(entry.name, sizeof record.name - 1));
     std::memcpy(record.aux, entry.aux, sizeof record.aux);
     std::memcpy(record.dateTime, entry.dateTime, sizeof record.dateTime);
 }

@@ -12,8 +12,8 @@ namespace termlink {
 
 constexpr std::uint32_t kTerminalFileEntryBytes = 64;
 
-// Wire layout of one entry; numbers little-endian, kept as bytes so that reading them needs
-// neither alignment nor a particular host byte order.
+// Wire layout of one entry; numbers little-endian, kept as bytes and read with
+// base/wire_bytes.h, so that neither alignment nor the host's byte order matters.
 #pragma pack(push, 1)
 struct TerminalFileEntry {
     std::uint8_t unused0[6];
@@ -52,18 +52,5 @@ void BuildTerminatedNameField(const char* name, std::uint32_t fieldLength, std::
 // characters, then zeros up to fieldLength; a name of fieldLength characters or more fills
 // the field without a zero. field holds fieldLength bytes.
 void BuildFilledNameField(const char* name, std::uint32_t fieldLength, std::uint8_t* field);
-
-// Little-endian numbers of the wire.
-inline std::uint16_t ReadLittle16(const std::uint8_t* bytes) {
-    return static_cast<std::uint16_t>(bytes[0] | (bytes[1] << 8));
-}
-inline std::uint32_t ReadLittle32(const std::uint8_t* bytes) {
-    return static_cast<std::uint32_t>(bytes[0]) | (static_cast<std::uint32_t>(bytes[1]) << 8) |
-           (static_cast<std::uint32_t>(bytes[2]) << 16) |
-           (static_cast<std::uint32_t>(bytes[3]) << 24);
-}
-inline void WriteLittle32(std::uint32_t value, std::uint8_t* bytes) {
-    for (int i = 0; i < 4; ++i) bytes[i] = static_cast<std::uint8_t>(value >> (8 * i));
-}
 
 }  // namespace termlink

@@ -1,17 +1,27 @@
 // File lists ('4' normal, '5' deleted) and file information ('F').
 //
-// List:  → letter               ← letter, E (entry size)
-//        → 0xFE                 ← count (16-bit)
-//        → 0xFE                 ← entry (E bytes)   (once per file)
-//                               ← 0xFE              (closing)
-// Information:  → 'F'           ← 'F', N
-//               → name field    ← 0xFE, then the 64-byte entry
+//   step                                a failing step ends the command with
+//   list
+//     → letter                          not examined
+//     ← letter, E (entry size)          -103; E of 0 or over 64: -103
+//     → 0xFE                            normal list: not examined; deleted list: its code
+//     ← count (16-bit)                  its code; short: -103; over the room for records: -103
+//     → 0xFE                            not examined             (once per file)
+//     ← entry (E bytes)                 its code; short: -103    (once per file)
+//     ← 0xFE (closing)                  its code
+//   information
+//     (the opening of protocol/file_command.h: → 'F', ← 'F', N)
+//     → name field (N)                  not examined
+//     ← 0xFE                            its code; another byte: -100 (no such file)
+//     ← the 64-byte entry               its code; short: -103
 #include "protocol/file_list.h"
 
 #include <cstring>
 
-#include "protocol/command_guard.h"
+#include "base/export_guard.h"
+#include "base/wire_bytes.h"
 #include "protocol/exchange.h"
+#include "protocol/file_command.h"
 #include "protocol/file_entry.h"
 
 namespace termlink {
@@ -19,7 +29,7 @@ namespace {
 
 constexpr std::uint8_t kNormalListCommand = '4';
 constexpr std::uint8_t kDeletedListCommand = '5';
-constexpr std::uint8_t kFileInfoCommand = 'F';
+constexpr FileCommandHead kFileInfoHead = {'F', false, kAnyNameField};
 
 // "正在上传文件列表, 请稍候..."
 constexpr char kNormalListTitle[] =
@@ -29,42 +39,26 @@ constexpr char kDeletedListTitle[] =
     "\xd5\xfd\xd4\xda\xc9\xcf\xb4\xab\xd2\xd1\xc9\xbe\xb3\xfd\xce\xc4\xbc\xfe\xc1\xd0\xb1\xed, "
     "\xc7\xeb\xc9\xd4\xba\xf2...";
 
-// Receives exactly n bytes: a failing receive gives its code, a short one (a USB message that
-// ended early) ProtocolError.
-ResultCode ReceiveWhole(Exchange& exchange, void* buffer, std::uint32_t n) {
-    std::uint32_t moved = 0;
-    if (const ResultCode r = exchange.Receive(buffer, n, &moved); r != Ok) return r;
-    return moved == n ? Ok : ProtocolError;
-}
-
 ResultCode GetFileInfo(std::int32_t port, const char* terminalName, FileInfoRecord* record,
                        std::int32_t deviceSelector) {
     if (record == nullptr) return InvalidParameter;
-    char name[kTerminalNameBytes];
-    if (const ResultCode reduced = ReduceTerminalName(terminalName, name); reduced != Ok) {
-        return reduced;
-    }
+    FileCommand command(kFileInfoHead);
+    if (const ResultCode r = command.ReduceName(terminalName); r != Ok) return r;
 
     Exchange exchange(port, deviceSelector);
-    if (exchange.Failed()) return exchange.OpenResult();
-
-    exchange.SendUnchecked({kFileInfoCommand});
-    std::uint8_t head[2];
-    if (const ResultCode r = exchange.ReceiveHead(kFileInfoCommand, head, sizeof head); r != Ok) {
-        return r;
-    }
-    const std::uint32_t fieldLength = head[1];
-    if (fieldLength == 0) return ProtocolError;  // an empty field names no file
-    std::uint8_t field[kTerminalNameBytes];
-    BuildFilledNameField(name, fieldLength, field);
-    exchange.SendUnchecked(field, fieldLength);
+    if (const ResultCode r = command.Start(exchange); r != Ok) return r;
+    command.SendFilledNameField(exchange, OnFailure::NotExamined);
 
     std::uint8_t answer = 0;
-    if (const ResultCode r = exchange.Receive(&answer, 1); r != Ok) return r;
-    if (answer != kAck) return InvalidParameter;  // the terminal has no such file
+    if (const ResultCode r = exchange.Receive(&answer, 1, OnFailure::ItsCode); r != Ok) return r;
+    // -100 rather than -103: callers have always had it for a name the terminal does not hold.
+    if (answer != kAck) return InvalidParameter;
 
     TerminalFileEntry entry;
-    if (const ResultCode r = ReceiveWhole(exchange, &entry, sizeof entry); r != Ok) return r;
+    if (const ResultCode r = exchange.ReceiveWhole(&entry, sizeof entry, OnFailure::ItsCode);
+        r != Ok) {
+        return r;
+    }
     FillFileInfoRecord(entry, *record);
     return Ok;
 }
@@ -81,21 +75,30 @@ ResultCode GetFileList(std::int32_t port, bool deleted, FileInfoRecord* records,
     Exchange exchange(port, deviceSelector);
     if (exchange.Failed()) return exchange.OpenResult();
 
-    exchange.SendUnchecked({command});
+    exchange.Send({command}, OnFailure::NotExamined);
     std::uint8_t head[2];
-    if (exchange.ReceiveHead(command, head, sizeof head) != Ok) return ProtocolError;
+    // -103 even on a time-out: callers of the lists have always had -103 for a silent terminal.
+    if (const ResultCode r =
+            exchange.ReceiveHead(command, head, sizeof head, OnFailure::ProtocolError);
+        r != Ok) {
+        return r;
+    }
     const std::uint32_t entrySize = head[1];
     // Entries larger than a TerminalFileEntry would overrun it; empty ones carry nothing.
     if (entrySize == 0 || entrySize > kTerminalFileEntryBytes) return ProtocolError;
 
-    if (deleted) {
-        if (const ResultCode r = exchange.Send({kAck}); r != Ok) return r;
-    } else {
-        exchange.SendUnchecked({kAck});
+    // Only the deleted list examines its go-ahead; the normal list's callers keep getting a lost
+    // one as the count's time-out.
+    if (const ResultCode r =
+            exchange.Send({kAck}, deleted ? OnFailure::ItsCode : OnFailure::NotExamined);
+        r != Ok) {
+        return r;
     }
 
     std::uint8_t countBytes[2];
-    if (const ResultCode r = ReceiveWhole(exchange, countBytes, sizeof countBytes); r != Ok) {
+    if (const ResultCode r =
+            exchange.ReceiveWhole(countBytes, sizeof countBytes, OnFailure::ItsCode);
+        r != Ok) {
         return r;
     }
     const std::uint32_t fileCount = ReadLittle16(countBytes);
@@ -104,25 +107,31 @@ ResultCode GetFileList(std::int32_t port, bool deleted, FileInfoRecord* records,
 
     exchange.StartProgress(deleted ? kDeletedListTitle : kNormalListTitle);
     for (std::uint32_t i = 0; i < fileCount; ++i) {
-        exchange.SendUnchecked({kAck});
+        exchange.Send({kAck}, OnFailure::NotExamined);
         // The whole entry is cleared: a terminal's shorter entries leave the rest zero.
         TerminalFileEntry entry;
         std::memset(&entry, 0, sizeof entry);
-        if (const ResultCode r = ReceiveWhole(exchange, &entry, entrySize); r != Ok) return r;
+        if (const ResultCode r = exchange.ReceiveWhole(&entry, entrySize, OnFailure::ItsCode);
+            r != Ok) {
+            return r;
+        }
         exchange.ReportProgress(i + 1, fileCount);
         FillFileInfoRecord(entry, records[i]);
     }
-    return exchange.ExpectAck();
+    return exchange.ExpectAck(OnFailure::ItsCode);
 }
 
 }  // namespace termlink
+
+using termlink::CallWithoutThrowing;
+using termlink::kCommandFallback;
 
 extern "C" {
 
 TL_EXPORT ResultCode TL_API tlGetNormalFileListMul(std::int32_t port, FileInfoRecord* records,
                                                    std::int32_t* count,
                                                    std::int32_t deviceSelector) {
-    return termlink::CatchAllFailures([&] {
+    return CallWithoutThrowing(kCommandFallback, [&] {
         return termlink::GetFileList(port, false, records, termlink::kLargestFileCount, count,
                                      deviceSelector);
     });
@@ -135,7 +144,7 @@ TL_EXPORT ResultCode TL_API tlGetNormalFileList(std::int32_t port, FileInfoRecor
 
 TL_EXPORT ResultCode TL_API tlGetDelFileListMul(std::int32_t port, FileInfoRecord* records,
                                                 std::int32_t* count, std::int32_t deviceSelector) {
-    return termlink::CatchAllFailures([&] {
+    return CallWithoutThrowing(kCommandFallback, [&] {
         return termlink::GetFileList(port, true, records, termlink::kLargestFileCount, count,
                                      deviceSelector);
     });
@@ -148,8 +157,9 @@ TL_EXPORT ResultCode TL_API tlGetDelFileList(std::int32_t port, FileInfoRecord* 
 
 TL_EXPORT ResultCode TL_API tlGetFileInfoMul(std::int32_t port, const char* terminalName,
                                              FileInfoRecord* record, std::int32_t deviceSelector) {
-    return termlink::CatchAllFailures(
-        [&] { return termlink::GetFileInfo(port, terminalName, record, deviceSelector); });
+    return CallWithoutThrowing(kCommandFallback, [&] {
+        return termlink::GetFileInfo(port, terminalName, record, deviceSelector);
+    });
 }
 
 TL_EXPORT ResultCode TL_API tlGetFileInfo(std::int32_t port, const char* terminalName,

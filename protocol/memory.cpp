@@ -1,17 +1,27 @@
 // Memory transfer: a range of terminal memory to or from the caller's buffer, in blocks of
-// the terminal's size, straight into and out of that buffer.
+// the terminal's size, straight into and out of that buffer. Both wait 4000 ms per transfer.
 //
-//   upload     → 0x40   ← 0x40, block size (16-bit)
-//              → area, address, length (9 bytes)   ← 0xFE, granted length (32-bit)
-//              → 0xFE   ← one block                (once per block)
-//   download   → '9'    ← '9', block size (16-bit)
-//              → area, rounded address, length     ← 0xFE
-//              → one block   ← 0xFE                (once per block)
+//   step                                     a failing step ends the command with
+//   upload
+//     → 0x40                                 not examined
+//     ← 0x40, block size (16-bit)            its code; a block size of 0: -103
+//     → area, address, length (9 bytes)      not examined
+//     ← 0xFE, granted length (32-bit)        its code; more than asked for: -103
+//     → 0xFE                                 not examined              (once per block)
+//     ← one block                            -102 when nothing came    (once per block)
+//       (the result is the last block's code; a block cut short moves the next one up)
+//   download
+//     → '9'                                  not examined
+//     ← '9', block size (16-bit)             its code; a block size of 0: -103
+//     → area, rounded address, length        not examined
+//     ← 0xFE                                 its code
+//     → one block                            not examined              (once per block)
+//     ← 0xFE                                 -102                      (once per block)
 #include <algorithm>
 
-#include "protocol/command_guard.h"
+#include "base/export_guard.h"
+#include "base/wire_bytes.h"
 #include "protocol/exchange.h"
-#include "protocol/file_entry.h"
 
 namespace termlink {
 namespace {
@@ -31,7 +41,10 @@ constexpr char kDownloadTitle[] =
 // leave the number of blocks (and the download's address rounding) undefined.
 ResultCode ReceiveBlockSize(Exchange& exchange, std::uint8_t letter, std::uint32_t* blockSize) {
     std::uint8_t head[3];
-    if (const ResultCode r = exchange.ReceiveHead(letter, head, sizeof head); r != Ok) return r;
+    if (const ResultCode r = exchange.ReceiveHead(letter, head, sizeof head, OnFailure::ItsCode);
+        r != Ok) {
+        return r;
+    }
     *blockSize = ReadLittle16(head + 1);
     return *blockSize == 0 ? ProtocolError : Ok;
 }
@@ -65,17 +78,20 @@ ResultCode UploadMemory(std::int32_t port, std::int32_t area, std::uint32_t addr
     if (exchange.Failed()) return exchange.OpenResult();
     exchange.SetTimeout(kMemoryTimeoutMs);
 
-    exchange.SendUnchecked({kUploadMemory});
+    exchange.Send({kUploadMemory}, OnFailure::NotExamined);
     std::uint32_t blockSize = 0;
     if (const ResultCode r = ReceiveBlockSize(exchange, kUploadMemory, &blockSize); r != Ok) {
         return r;
     }
     std::uint8_t request[kRequestBytes];
     BuildRequest(area, address, asked, request);
-    exchange.SendUnchecked(request, sizeof request);
+    exchange.Send(request, sizeof request, OnFailure::NotExamined);
 
     std::uint8_t grant[5];
-    if (const ResultCode r = exchange.ReceiveHead(kAck, grant, sizeof grant); r != Ok) return r;
+    if (const ResultCode r = exchange.ReceiveHead(kAck, grant, sizeof grant, OnFailure::ItsCode);
+        r != Ok) {
+        return r;
+    }
     const std::uint32_t granted = ReadLittle32(grant + 1);
     // The buffer holds what was asked for: a larger grant is refused before any block moves,
     // and the caller's length keeps the size of its buffer.
@@ -91,9 +107,11 @@ ResultCode UploadMemory(std::int32_t port, std::int32_t area, std::uint32_t addr
         // A short block moves the next one up; only the last block is cut, to what is still
         // missing, so no block reaches past the granted length.
         const std::uint32_t wanted = block + 1 < blocks ? blockSize : granted - received;
-        exchange.SendUnchecked({kAck});
+        exchange.Send({kAck}, OnFailure::NotExamined);
         std::uint32_t delivered = 0;
-        result = exchange.Receive(bytes + received, wanted, &delivered);
+        // The count decides, not the code: callers have always had the bytes of a block the wait
+        // cut short, and the last block's code as the result.
+        result = exchange.Receive(bytes + received, wanted, OnFailure::ItsCode, &delivered);
         if (delivered == 0) return Timeout;
         received += delivered;
         exchange.ReportProgress(received, granted);
@@ -109,7 +127,7 @@ ResultCode DownloadMemory(std::int32_t port, std::int32_t area, std::uint32_t ad
     if (exchange.Failed()) return exchange.OpenResult();
     exchange.SetTimeout(kMemoryTimeoutMs);
 
-    exchange.SendUnchecked({kDownloadMemory});
+    exchange.Send({kDownloadMemory}, OnFailure::NotExamined);
     std::uint32_t blockSize = 0;
     if (const ResultCode r = ReceiveBlockSize(exchange, kDownloadMemory, &blockSize); r != Ok) {
         return r;
@@ -117,18 +135,17 @@ ResultCode DownloadMemory(std::int32_t port, std::int32_t area, std::uint32_t ad
     // The data still starts at the buffer's start, so it lands at the rounded address.
     std::uint8_t request[kRequestBytes];
     BuildRequest(area, RoundToBlock(address, blockSize), total, request);
-    exchange.SendUnchecked(request, sizeof request);
-    if (const ResultCode r = exchange.ExpectAck(); r != Ok) return r;
+    exchange.Send(request, sizeof request, OnFailure::NotExamined);
+    if (const ResultCode r = exchange.ExpectAck(OnFailure::ItsCode); r != Ok) return r;
     exchange.StartProgress(kDownloadTitle);
 
     const auto* const bytes = static_cast<const std::uint8_t*>(buffer);
     std::uint32_t sent = 0;
     while (sent < total) {
         const std::uint32_t size = std::min(blockSize, total - sent);
-        exchange.SendUnchecked(bytes + sent, size);
-        std::uint8_t ack = 0;
-        if (exchange.Receive(&ack, 1) != Ok) return Timeout;
-        if (ack != kAck) return ProtocolError;
+        exchange.Send(bytes + sent, size, OnFailure::NotExamined);
+        // -102 for any failure, a refused read too: callers have always had -102 for a lost block.
+        if (const ResultCode r = exchange.ExpectAck(OnFailure::Timeout); r != Ok) return r;
         sent += size;
         exchange.ReportProgress(sent, total);
     }
@@ -138,12 +155,15 @@ ResultCode DownloadMemory(std::int32_t port, std::int32_t area, std::uint32_t ad
 }  // namespace
 }  // namespace termlink
 
+using termlink::CallWithoutThrowing;
+using termlink::kCommandFallback;
+
 extern "C" {
 
 TL_EXPORT ResultCode TL_API tlUploadMemoryMul(std::int32_t port, std::int32_t area,
                                               std::uint32_t address, std::int32_t* length,
                                               void* buffer, std::int32_t deviceSelector) {
-    return termlink::CatchAllFailures([&] {
+    return CallWithoutThrowing(kCommandFallback, [&] {
         return termlink::UploadMemory(port, area, address, length, buffer, deviceSelector);
     });
 }
@@ -157,7 +177,7 @@ TL_EXPORT ResultCode TL_API tlUploadMemory(std::int32_t port, std::int32_t area,
 TL_EXPORT ResultCode TL_API tlDownloadMemoryMul(std::int32_t port, std::int32_t area,
                                                 std::uint32_t address, std::int32_t length,
                                                 const void* buffer, std::int32_t deviceSelector) {
-    return termlink::CatchAllFailures([&] {
+    return CallWithoutThrowing(kCommandFallback, [&] {
         return termlink::DownloadMemory(port, area, address, length, buffer, deviceSelector);
     });
 }

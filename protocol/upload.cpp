@@ -1,16 +1,24 @@
 // File upload: one terminal file into a PC file, block by block as the PC asks for them.
 //
-//   → '2'                       ← '2', N, block size (16-bit)
-//   → name field (N)            ← 0xFE, file size (32-bit)
-//   → 0xFE                      ← block          (once per block)
-//   → 0xFE                      ← 0xFE           (closing)
+//      step                                  a failing step ends the command with
+//      (the opening of protocol/file_command.h, with the PC file's folders made and the file
+//       created before the link: -104 when it cannot be)
+//   1  → '2'                                 not examined
+//   2  ← '2', N, block size (16-bit)         its code
+//   3  → name field (N)                      its code
+//   4  ← 0xFE, file size (32-bit)            -103
+//   5  → 0xFE                                its code                    (once per block)
+//   6  ← block                               its code; a short one: -103 (once per block)
+//   7  → 0xFE                                not examined
+//   8  ← 0xFE (closing)                      its code
 #include <algorithm>
 #include <cstdio>
 #include <vector>
 
-#include "protocol/command_guard.h"
+#include "base/export_guard.h"
+#include "base/wire_bytes.h"
 #include "protocol/exchange.h"
-#include "protocol/file_entry.h"
+#include "protocol/file_command.h"
 #include "protocol/path.h"
 #include "protocol/pc_file.h"
 
@@ -18,6 +26,7 @@ namespace termlink {
 namespace {
 
 constexpr std::uint8_t kUploadCommand = '2';
+constexpr FileCommandHead kUploadHead = {kUploadCommand, true, kAnyNameField};
 // Any block the 16-bit size field can announce fits, so no allocation follows the terminal.
 constexpr std::uint32_t kLargestBlock = 0xFFFF;
 
@@ -34,10 +43,8 @@ void PrepareFolders(const char* pcPath) {
 
 ResultCode UploadFile(std::int32_t port, const char* terminalName, const char* pcPath,
                       std::int32_t deviceSelector) {
-    char name[kTerminalNameBytes];
-    if (const ResultCode reduced = ReduceTerminalName(terminalName, name); reduced != Ok) {
-        return reduced;
-    }
+    FileCommand command(kUploadHead);
+    if (const ResultCode r = command.ReduceName(terminalName); r != Ok) return r;
     if (!PcPathAcceptable(pcPath)) return FileOpenError;
     std::vector<std::uint8_t> block(kLargestBlock);
     PrepareFolders(pcPath);
@@ -45,58 +52,55 @@ ResultCode UploadFile(std::int32_t port, const char* terminalName, const char* p
     if (!file) return FileOpenError;
 
     Exchange exchange(port, deviceSelector);
-    if (exchange.Failed()) return exchange.OpenResult();
-
-    exchange.SendUnchecked({kUploadCommand});
-    std::uint8_t head[4];
-    if (const ResultCode r = exchange.ReceiveHead(kUploadCommand, head, sizeof head); r != Ok) {
+    if (const ResultCode r = command.Start(exchange); r != Ok) return r;
+    if (const ResultCode r = command.SendFilledNameField(exchange, OnFailure::ItsCode); r != Ok) {
         return r;
     }
-    const std::uint32_t fieldLength = head[1];
-    const std::uint32_t blockSize = ReadLittle16(head + 2);
-    // An empty name field names no file; blocks of no bytes never finish a file.
-    if (fieldLength == 0 || blockSize == 0) return ProtocolError;
-
-    std::uint8_t field[kTerminalNameBytes];
-    BuildFilledNameField(name, fieldLength, field);
-    if (const ResultCode r = exchange.Send(field, fieldLength); r != Ok) return r;
-
     std::uint8_t sizeReply[5];
-    if (exchange.Receive(sizeReply, sizeof sizeReply) != Ok || sizeReply[0] != kAck) {
-        return ProtocolError;
+    // -103 even on a time-out: callers have always had -103 for a file the terminal does not hold.
+    if (const ResultCode r = exchange.ReceiveHead(kAck, sizeReply, sizeof sizeReply,
+                                                  OnFailure::ProtocolError);
+        r != Ok) {
+        return r;
     }
     const std::uint32_t fileSize = ReadLittle32(sizeReply + 1);
 
     char title[sizeof kUploadTitle + kTerminalNameBytes];
-    std::snprintf(title, sizeof title, kUploadTitle, name);
+    std::snprintf(title, sizeof title, kUploadTitle, command.Name());
     exchange.StartProgress(title);
 
+    const std::uint32_t blockSize = command.BlockSize();
     std::uint32_t received = 0;
     while (received < fileSize) {
         const std::uint32_t wanted = std::min(blockSize, fileSize - received);
-        if (const ResultCode r = exchange.Send({kAck}); r != Ok) return r;
-        std::uint32_t moved = 0;
-        if (const ResultCode r = exchange.Receive(block.data(), wanted, &moved); r != Ok) return r;
+        if (const ResultCode r = exchange.Send({kAck}, OnFailure::ItsCode); r != Ok) return r;
         // A block that came short would shift every later byte of the file.
-        if (moved != wanted) return ProtocolError;
+        if (const ResultCode r = exchange.ReceiveWhole(block.data(), wanted, OnFailure::ItsCode);
+            r != Ok) {
+            return r;
+        }
         // A block that cannot be stored would leave a corrupt file behind a success.
         if (std::fwrite(block.data(), 1, wanted, file.get()) != wanted) return FileOpenError;
         received += wanted;
         exchange.ReportProgress(received, fileSize);
     }
-    exchange.SendUnchecked({kAck});
-    return exchange.ExpectAck();
+    exchange.Send({kAck}, OnFailure::NotExamined);
+    return exchange.ExpectAck(OnFailure::ItsCode);
 }
 
 }  // namespace
 }  // namespace termlink
 
+using termlink::CallWithoutThrowing;
+using termlink::kCommandFallback;
+
 extern "C" {
 
 TL_EXPORT ResultCode TL_API tlUploadFileMul(std::int32_t port, const char* terminalName,
                                             const char* pcPath, std::int32_t deviceSelector) {
-    return termlink::CatchAllFailures(
-        [&] { return termlink::UploadFile(port, terminalName, pcPath, deviceSelector); });
+    return CallWithoutThrowing(kCommandFallback, [&] {
+        return termlink::UploadFile(port, terminalName, pcPath, deviceSelector);
+    });
 }
 
 TL_EXPORT ResultCode TL_API tlUploadFile(std::int32_t port, const char* terminalName,

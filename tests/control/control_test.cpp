@@ -2,6 +2,7 @@
 #include <doctest.h>
 
 #include <array>
+#include <chrono>
 
 #include "command_test_support.h"
 
@@ -93,6 +94,18 @@ TEST_CASE("device control on a port that does not open sends nothing") {
     // Absent buffers are refused before any link is opened.
     CHECK(tlGetDateTime(kTerminalPort, nullptr) == InvalidParameter);
     CHECK(tlSetDateTime(kTerminalPort, nullptr) == InvalidParameter);
+}
+
+TEST_CASE("a serial port that does not open still costs the 50 ms pause") {
+    NoStrayPorts ports;
+    const auto start = std::chrono::steady_clock::now();
+    CHECK(tlGoRun(kAbsentPort) == NoDevice);
+    const auto elapsedMs = std::chrono::duration_cast<std::chrono::milliseconds>(
+                               std::chrono::steady_clock::now() - start)
+                               .count();
+    // A little under 50: the clock and the platform's sleep may round apart by a millisecond.
+    CHECK(elapsedMs >= 48);
+    CHECK(elapsedMs < 2000);
 }
 
 #if !defined(_WIN32)

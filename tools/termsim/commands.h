@@ -43,9 +43,8 @@ void ReceiveMemory(CommandContext& context);     // '9'
 void SendRecords(CommandContext& context);       // 'I'
 void ReceiveRecords(CommandContext& context);    // 'P'
 
-// Little-endian helpers shared by the handlers. The simulator writes its own rather than use
-// the library's: as the library's peer in the tests it must read and write the wire without
-// sharing the code it checks.
+// Little-endian helpers shared by the handlers. Kept apart from the library's base/wire_bytes.h
+// on purpose: the simulator is an independent check of the library's byte order, not a copy of it.
 Bytes Le16(std::uint32_t value);
 Bytes Le32(std::uint32_t value);
 std::uint32_t ReadLe(const Bytes& bytes, std::size_t offset, std::size_t width);

@@ -1,0 +1,95 @@
+// Exports whose work throws (a failed allocation): each returns the fallback that termlink.h
+// lists for its family, and no exception leaves the library.
+#include <doctest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <string>
+
+#include "no_stray_ports.h"
+#include "peer_system.h"
+#include "scripted_peer.h"
+#include "termlink.h"
+#include "test_files.h"
+
+using namespace termlink;
+using namespace termlink::testing;
+
+namespace {
+
+// While set, every allocation through operator new on this thread fails.
+thread_local bool allocationsFail = false;
+
+class FailingAllocations {
+public:
+    FailingAllocations() { allocationsFail = true; }
+    ~FailingAllocations() { allocationsFail = false; }
+    FailingAllocations(const FailingAllocations&) = delete;
+    FailingAllocations& operator=(const FailingAllocations&) = delete;
+};
+
+// A USB root of the test's own, with no serial port naming a real device.
+struct UsbRoot {
+    NoStrayPorts ports;
+    std::string path = MakeTemporaryFolder("termlink-guard");
+    ScopedEnvironment usb{"TERMLINK_USB_DIR", path};
+    ~UsbRoot() { RemoveEmptyFolder(path); }
+};
+
+}  // namespace
+
+void* operator new(std::size_t size) {
+    if (allocationsFail) throw std::bad_alloc();
+    if (void* memory = std::malloc(size != 0 ? size : 1)) return memory;
+    throw std::bad_alloc();
+}
+void operator delete(void* memory) noexcept { std::free(memory); }
+void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
+
+TEST_CASE("tlCheckPort gives NoDevice when its search throws") {
+    UsbRoot root;
+    ScriptedPeer terminal = ScriptedPeer::Usb("term");
+    REQUIRE_MESSAGE(terminal.Ready(), terminal.SetupError());
+    REQUIRE(tlCheckPort() == TL_USB_PORT);
+    std::int32_t port = 0;
+    {
+        FailingAllocations failing;
+        port = tlCheckPort();
+    }
+    CHECK(port == NoDevice);
+}
+
+TEST_CASE("tlGetMachListMul gives Ok and the terminals listed so far when its listing throws") {
+    UsbRoot root;
+    ScriptedPeer a = ScriptedPeer::Usb("term-a");
+    ScriptedPeer b = ScriptedPeer::Usb("term-b");
+    REQUIRE(a.Ready());
+    REQUIRE(b.Ready());
+    TerminalListEntry entries[2];
+    std::memset(entries, 0x5A, sizeof entries);
+    std::int32_t count = -1;
+    ResultCode result = ProtocolError;
+    {
+        FailingAllocations failing;
+        result = tlGetMachListMul(entries, &count);
+    }
+    CHECK(result == Ok);
+    CHECK(count == 0);  // the first path could not be held
+    CHECK(static_cast<unsigned char>(entries[0].path[0]) == 0x5A);
+}
+
+TEST_CASE("a terminal command gives ProtocolError when it throws, before it makes anything") {
+    NoStrayPorts ports;
+    TemporaryFolder folder;
+    REQUIRE(folder.Ready());
+    const std::string pcPath = folder.Path("made/upload.bin");
+    ResultCode result = Ok;
+    {
+        FailingAllocations failing;
+        // The upload's block buffer is its first allocation, made before folders or files.
+        result = tlUploadFile(9, "data.bin", pcPath.c_str());
+    }
+    CHECK(result == ProtocolError);
+    CHECK(NothingAt(folder.Path("made")));
+}
