@@ -29,14 +29,6 @@ public:
     FailingAllocations& operator=(const FailingAllocations&) = delete;
 };
 
-// A USB root of the test's own, with no serial port naming a real device.
-struct UsbRoot {
-    NoStrayPorts ports;
-    std::string path = MakeTemporaryFolder("termlink-guard");
-    ScopedEnvironment usb{"TERMLINK_USB_DIR", path};
-    ~UsbRoot() { RemoveEmptyFolder(path); }
-};
-
 }  // namespace
 
 void* operator new(std::size_t size) {
@@ -44,11 +36,16 @@ void* operator new(std::size_t size) {
     if (void* memory = std::malloc(size != 0 ? size : 1)) return memory;
     throw std::bad_alloc();
 }
+// The replacement pair hands malloc's memory back to free; the compiler, seeing free() of what
+// an operator new returned, cannot know the two were replaced together.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void operator delete(void* memory) noexcept { std::free(memory); }
 void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
+#pragma GCC diagnostic pop
 
 TEST_CASE("tlCheckPort gives NoDevice when its search throws") {
-    UsbRoot root;
+    NoStrayPorts ports;  // no serial port names a device; a USB root of the test's own
     ScriptedPeer terminal = ScriptedPeer::Usb("term");
     REQUIRE_MESSAGE(terminal.Ready(), terminal.SetupError());
     REQUIRE(tlCheckPort() == TL_USB_PORT);
@@ -61,7 +58,7 @@ TEST_CASE("tlCheckPort gives NoDevice when its search throws") {
 }
 
 TEST_CASE("tlGetMachListMul gives Ok and the terminals listed so far when its listing throws") {
-    UsbRoot root;
+    NoStrayPorts ports;  // no serial port names a device; a USB root of the test's own
     ScriptedPeer a = ScriptedPeer::Usb("term-a");
     ScriptedPeer b = ScriptedPeer::Usb("term-b");
     REQUIRE(a.Ready());
