@@ -9,10 +9,10 @@
 #include <cstdio>
 #include <memory>
 
+#include "base/pc_file.h"
 #include "protocol/command_guard.h"
 #include "protocol/exchange.h"
 #include "protocol/file_entry.h"
-#include "protocol/pc_file.h"
 
 namespace termlink {
 namespace {

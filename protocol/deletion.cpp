@@ -22,7 +22,7 @@ constexpr int kDeleteAnswerAttempts = 5;
 
 ResultCode DeleteTerminalFile(std::uint8_t command, std::int32_t port, const char* terminalName,
                               std::int32_t deviceSelector) {
-    char name[kTerminalNameBytes];
+    char name[kPathBufferBytes];
     if (const ResultCode reduced = ReduceTerminalName(terminalName, name); reduced != Ok) {
         return reduced;
     }
@@ -35,7 +35,7 @@ ResultCode DeleteTerminalFile(std::uint8_t command, std::int32_t port, const cha
     if (const ResultCode r = exchange.ReceiveHead(command, head, sizeof head); r != Ok) return r;
     const std::uint32_t fieldLength = head[1];
     if (fieldLength == 0) return ProtocolError;  // an empty field names no file
-    std::uint8_t field[kTerminalNameBytes];
+    std::uint8_t field[kPathBufferBytes];
     BuildFilledNameField(name, fieldLength, field);
     exchange.SendUnchecked(field, fieldLength);
 

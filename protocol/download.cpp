@@ -8,10 +8,10 @@
 #include <cstdio>
 #include <memory>
 
+#include "base/pc_file.h"
 #include "protocol/command_guard.h"
 #include "protocol/exchange.h"
 #include "protocol/file_entry.h"
-#include "protocol/pc_file.h"
 
 namespace termlink {
 namespace {
@@ -27,7 +27,7 @@ constexpr char kDownloadTitle[] =
 
 ResultCode DownloadFile(std::int32_t port, const char* pcPath, const char* terminalName,
                         std::int32_t deviceSelector) {
-    char name[kTerminalNameBytes];
+    char name[kPathBufferBytes];
     if (const ResultCode reduced = ReduceTerminalName(terminalName, name); reduced != Ok) {
         return reduced;
     }

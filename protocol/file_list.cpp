@@ -40,7 +40,7 @@ ResultCode ReceiveWhole(Exchange& exchange, void* buffer, std::uint32_t n) {
 ResultCode GetFileInfo(std::int32_t port, const char* terminalName, FileInfoRecord* record,
                        std::int32_t deviceSelector) {
     if (record == nullptr) return InvalidParameter;
-    char name[kTerminalNameBytes];
+    char name[kPathBufferBytes];
     if (const ResultCode reduced = ReduceTerminalName(terminalName, name); reduced != Ok) {
         return reduced;
     }
@@ -55,7 +55,7 @@ ResultCode GetFileInfo(std::int32_t port, const char* terminalName, FileInfoReco
     }
     const std::uint32_t fieldLength = head[1];
     if (fieldLength == 0) return ProtocolError;  // an empty field names no file
-    std::uint8_t field[kTerminalNameBytes];
+    std::uint8_t field[kPathBufferBytes];
     BuildFilledNameField(name, fieldLength, field);
     exchange.SendUnchecked(field, fieldLength);
 

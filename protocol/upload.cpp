@@ -8,11 +8,11 @@
 #include <cstdio>
 #include <vector>
 
+#include "base/pc_file.h"
+#include "base/pc_path.h"
 #include "protocol/command_guard.h"
 #include "protocol/exchange.h"
 #include "protocol/file_entry.h"
-#include "protocol/path.h"
-#include "protocol/pc_file.h"
 
 namespace termlink {
 namespace {
@@ -25,22 +25,15 @@ constexpr std::uint32_t kLargestBlock = 0xFFFF;
 constexpr char kUploadTitle[] =
     "\xd5\xfd\xd4\xda\xc9\xcf\xb4\xab\xce\xc4\xbc\xfe\xa3\xba%s, \xc7\xeb\xc9\xd4\xba\xf2...";
 
-// Makes the missing folders of the PC path's folder part. Its outcome shows in the opening
-// of the file that follows.
-void PrepareFolders(const char* pcPath) {
-    char folder[kTerminalNameBytes];
-    if (FolderPart(pcPath, folder)) CreateFolderPath(folder);
-}
-
 ResultCode UploadFile(std::int32_t port, const char* terminalName, const char* pcPath,
                       std::int32_t deviceSelector) {
-    char name[kTerminalNameBytes];
+    char name[kPathBufferBytes];
     if (const ResultCode reduced = ReduceTerminalName(terminalName, name); reduced != Ok) {
         return reduced;
     }
     if (!PcPathAcceptable(pcPath)) return FileOpenError;
     std::vector<std::uint8_t> block(kLargestBlock);
-    PrepareFolders(pcPath);
+    MakeFolderOfFile(pcPath);  // what cannot be made shows in the opening that follows
     PcFile file = OpenPcFileForWriting(pcPath);
     if (!file) return FileOpenError;
 
@@ -57,7 +50,7 @@ ResultCode UploadFile(std::int32_t port, const char* terminalName, const char* p
     // An empty name field names no file; blocks of no bytes never finish a file.
     if (fieldLength == 0 || blockSize == 0) return ProtocolError;
 
-    std::uint8_t field[kTerminalNameBytes];
+    std::uint8_t field[kPathBufferBytes];
     BuildFilledNameField(name, fieldLength, field);
     if (const ResultCode r = exchange.Send(field, fieldLength); r != Ok) return r;
 
@@ -67,7 +60,7 @@ ResultCode UploadFile(std::int32_t port, const char* terminalName, const char* p
     }
     const std::uint32_t fileSize = ReadLittle32(sizeReply + 1);
 
-    char title[sizeof kUploadTitle + kTerminalNameBytes];
+    char title[sizeof kUploadTitle + kPathBufferBytes];
     std::snprintf(title, sizeof title, kUploadTitle, name);
     exchange.StartProgress(title);
 

@@ -107,7 +107,7 @@ int DbfOpen(const char* path, DbfTable& table) {
     table = DbfTable{};
     if (path == nullptr) return DbfFileFailed;
     // Update mode, as the table may be written to: a read-only file is refused here.
-    StdioFile file(std::fopen(path, "rb+"));
+    PcFile file(std::fopen(path, "rb+"));
     if (!file) return DbfFileFailed;
     if (std::fseek(file.get(), 0, SEEK_END) != 0) return DbfFileFailed;
     const long size = std::ftell(file.get());
@@ -152,7 +152,7 @@ int DbfOpen(const char* path, DbfTable& table) {
 int DbfCreate(const char* path, DbfTable& table) {
     table = DbfTable{};
     if (path == nullptr) return DbfFileFailed;
-    StdioFile file(std::fopen(path, "wb+"));
+    PcFile file(std::fopen(path, "wb+"));
     if (!file) return DbfFileFailed;
     const platform::CalendarDate today = platform::LocalDate();
     table.header.version = kDbfVersion;

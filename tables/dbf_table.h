@@ -20,8 +20,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/pc_file.h"
 #include "tables/dbf_format.h"
-#include "tables/stdio_file.h"
 
 namespace termlink {
 
@@ -29,7 +29,7 @@ namespace termlink {
 constexpr std::size_t kDbfFieldTextBytes = 256;
 
 struct DbfTable {
-    StdioFile file;                 // none when the table is closed
+    PcFile file;                    // none when the table is closed
     DbfHeader header{};             // recordCount counts collected records as well
     std::int32_t currentRecord = 0;
     std::int16_t fieldCount = 0;

@@ -1,10 +1,10 @@
 // DBF to text form: the field list, a blank line, one delimited line per record.
 #include <cstdint>
 
+#include "base/pc_file.h"
+#include "base/pc_path.h"
 #include "tables/conversion.h"
 #include "tables/dbf_table.h"
-#include "tables/output_folder.h"
-#include "tables/stdio_file.h"
 #include "tables/text_form.h"
 #include "tables/text_sink.h"
 
@@ -46,7 +46,7 @@ ResultCode WriteTextForm(DbfTable& table, char delimiter, TextSink& sink) {
 }  // namespace
 
 ResultCode DbfToText(const char* dbfPath, const char* textPath, char delimiter) {
-    if (!UsablePath(dbfPath) || !UsablePath(textPath)) return FileOpenError;
+    if (!PcPathAcceptable(dbfPath) || !PcPathAcceptable(textPath)) return FileOpenError;
     MakeFolderOfFile(textPath);
 
     DbfTable table;
@@ -54,7 +54,7 @@ ResultCode DbfToText(const char* dbfPath, const char* textPath, char delimiter) 
     if (opened == DbfBadLayout) return FileFormatError;
     if (opened != DbfOk) return FileOpenError;
 
-    StdioFile text(std::fopen(textPath, "wb"));
+    PcFile text(std::fopen(textPath, "wb"));
     if (!text) {
         DbfClose(table);
         return FileOpenError;
