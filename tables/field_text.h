@@ -16,10 +16,6 @@ inline bool IsBlank(char c) {
     return byte <= ' ' && ((kBlanks >> byte) & 1) != 0;
 }
 
-// Moves the text between its first and last non-blank bytes to its start and ends it there.
-// Returns text; an absent text gives an absent result.
-char* TrimBlanks(char* text);
-
 namespace field_text_detail {
 constexpr std::uint64_t kEightSpaces = 0x2020202020202020ull;
 constexpr std::uint64_t kEightOnes = 0x0101010101010101ull;

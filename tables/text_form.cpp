@@ -74,7 +74,7 @@ std::size_t FormatFieldLine(const DbfFieldDescriptor& descriptor, char* line) {
 }
 
 bool StoreDelimitedLine(std::string_view line, char delimiter, DbfTable& table) {
-    if (delimiter == '\0') return DbfWriteField(0, line, table) == DbfOk;
+    if (delimiter == '\0') return table.WriteField(0, line) == DbfResult::Ok;
     const char* const end = line.data() + line.size();
     const char* piece = line.data();
     std::int16_t field = 0;
@@ -84,8 +84,8 @@ bool StoreDelimitedLine(std::string_view line, char delimiter, DbfTable& table) 
         while (stop != end && *stop != delimiter) ++stop;
         // A table has at most 256 fields: a 257th piece is refused by the table before the
         // field number could overflow.
-        if (DbfWriteField(field, std::string_view(piece, static_cast<std::size_t>(stop - piece)),
-                          table) != DbfOk) {
+        if (table.WriteField(field, std::string_view(piece, static_cast<std::size_t>(stop - piece))) !=
+            DbfResult::Ok) {
             return false;
         }
         if (stop == end) return true;

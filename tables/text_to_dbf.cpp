@@ -42,7 +42,7 @@ ResultCode StoreRecords(TextLineReader& reader, char delimiter, DbfTable& table)
         if (status == TextLineReader::Status::End) return Ok;
         // A line too long for the line buffer is refused whole, never split into two records.
         if (status != TextLineReader::Status::Line) return ReadFailure(status);
-        if (DbfAppendBlankRecord(table) != DbfOk) return FileOpenError;
+        if (table.AppendBlankRecord() != DbfResult::Ok) return FileOpenError;
         if (!StoreDelimitedLine(line, delimiter, table)) return FileFormatError;
     }
 }
@@ -66,12 +66,12 @@ ResultCode TextToDbf(const char* textPath, const char* dbfPath, char delimiter) 
     }
 
     DbfTable table;
-    if (DbfCreate(dbfPath, table) != DbfOk) return FileOpenError;
-    ResultCode result = DbfWriteFields(fields.data(), fieldCount, table) == DbfOk
+    if (table.Create(dbfPath) != DbfResult::Ok) return FileOpenError;
+    ResultCode result = table.WriteFields(fields.data(), fieldCount) == DbfResult::Ok
                             ? StoreRecords(reader, delimiter, table)
                             : FileOpenError;
     // The records collected last reach the file here; a table cut short is still complete.
-    if (DbfClose(table) != DbfOk && result == Ok) result = FileOpenError;
+    if (table.Close() != DbfResult::Ok && result == Ok) result = FileOpenError;
     return result;
 }
 
