@@ -1,13 +1,13 @@
 // The exports of "pendlink.dll". Served results: 1 (or the function's own success value), 201
 // when the terminal operation failed, 203 when a PC file cannot be written. Forwarded results
 // are pendlink's own, or -120 when it cannot be reached.
-#include <algorithm>
-
+#include "base/export_guard.h"
+#include "base/wire_bytes.h"
 #include "legacy/clock_text.h"
 #include "legacy/dispatch.h"
-#include "legacy/file_records.h"
-#include "legacy/output_file.h"
-#include "legacy/served_lists.h"
+#include "legacy/families.h"
+#include "legacy/pendlink_served.h"
+#include "legacy/terminal_reads.h"
 #include "link/link_context.h"
 #include "termlink_legacy.h"
 
@@ -16,88 +16,66 @@ using namespace termlink::legacy;
 
 namespace {
 
-constexpr std::int32_t kPsdDone = 122;
-constexpr std::int32_t kProgramDone = 116;
-constexpr std::int32_t kTableSent = 107;
-constexpr std::int32_t kTableReceived = 106;
-
-constexpr std::int32_t kVersionItem = 4;        // system information
-constexpr std::int32_t kTerminalNumberItem = 6; // system information
-constexpr std::int32_t kPsdItem = 1;            // machine information
 // The version text that "version" holds: what the older interface's 20-byte buffer holds.
 constexpr std::size_t kVersionChars = 19;
-constexpr std::size_t kItemBufferBytes = 256;
-
-std::int32_t Translate(ResultCode result, std::int32_t success = kSerialDone) {
-    return result == Ok ? success : kSerialFailed;
-}
-
-template <typename Entry, typename... Arguments>
-std::int32_t ForwardToPendlink(const char* entryName, Arguments... arguments) noexcept {
-    return Forward<Entry>(OlderLibrary::Pendlink, entryName, kLegacyUnavailable, arguments...);
-}
-
-// The family's rule: probe; serve(port), or forward to pendlink's entryName.
-template <typename Entry, typename Serve, typename... Arguments>
-std::int32_t Dispatch(const char* entryName, Serve&& serve, Arguments... arguments) noexcept {
-    return ServeOrForward(kSerialFailed, serve,
-                          [&] { return ForwardToPendlink<Entry>(entryName, arguments...); });
-}
-
-// A system information item, as text, into a PC file (without its zero); at most maxChars.
-std::int32_t ServeItemFile(std::int32_t port, std::int32_t item, std::size_t maxChars,
-                           const char* fileName) {
-    char text[kItemBufferBytes] = {};
-    if (tlGetMachSysInfo(port, item, text) != Ok) return kSerialFailed;
-    const std::size_t length = static_cast<std::size_t>(std::find(text, text + maxChars, '\0') - text);
-    return WriteNewFile(fileName, text, length) ? kSerialDone : kSerialFileNotCreated;
-}
 
 }  // namespace
 
 extern "C" {
 
+// No probe: the link opened is the one that stays on the calling thread until closeport.
 TL_EXPORT std::int32_t TL_API openport(std::int32_t port) {
-    try {
+    // A failure to allocate counts as a port that cannot be opened: the call is forwarded.
+    const bool opened = CallWithoutThrowing(false, [&] {
         LinkContext* context = CurrentLinkContext();
-        if (context != nullptr) {
-            // A link still held from an earlier openport goes first: held, its COM port would
-            // refuse this open even when it is the same port.
-            CloseLink(*context);
-            if (OpenLink(*context, port, 0) == Ok) return kSerialDone;
-        }
-    } catch (...) {
-        // Treated as a port that cannot be opened.
-    }
-    return ForwardToPendlink<decltype(&openport)>("openport", port);
+        if (context == nullptr) return false;
+        // A link still held from an earlier openport goes first: held, its COM port would
+        // refuse this open even when it is the same port.
+        CloseLink(*context);
+        return OpenLink(*context, port, 0) == Ok;
+    });
+    if (opened) return kPendlink.done;
+    return Forward<decltype(&openport)>(kPendlink, "openport", port);
 }
 
+// No probe; always forwarded. Reports 0, not -120, when pendlink cannot be reached, so that a
+// program checking the result sees a clean close where no older library is installed.
 TL_EXPORT std::int32_t TL_API closeport(void) {
     if (LinkContext* context = CurrentLinkContext()) CloseLink(*context);
-    return Forward<decltype(&closeport)>(OlderLibrary::Pendlink, "closeport", std::int32_t{0});
+    return ForwardOr<decltype(&closeport)>(std::int32_t{0}, kPendlink.library, "closeport");
 }
 
+// No probe: the settings take effect for this thread's served transfers, and the older library
+// gets them too.
 TL_EXPORT std::int32_t TL_API set_progress(std::int32_t mode, void* target) {
     (void)tlSetProgress(mode, target);
-    return ForwardToPendlink<decltype(&set_progress)>("set_progress", mode, target);
+    return Forward<decltype(&set_progress)>(kPendlink, "set_progress", mode, target);
 }
 
 TL_EXPORT std::int32_t TL_API get_ver(std::intptr_t lead, char* text) {
     return Dispatch<decltype(&get_ver)>(
-        "get_ver", [&](std::int32_t port) { return Translate(tlGetMachSysInfo(port, kVersionItem, text)); },
+        kPendlink, "get_ver",
+        [&](std::int32_t port) {
+            return kPendlink.Translate(tlGetMachSysInfo(port, kVersionItem, text));
+        },
         lead, text);
 }
 
 TL_EXPORT std::int32_t TL_API getverfile(std::intptr_t lead) {
     return Dispatch<decltype(&getverfile)>(
-        "getverfile",
-        [&](std::int32_t port) { return ServeItemFile(port, kVersionItem, kVersionChars, "version"); },
+        kPendlink, "getverfile",
+        [&](std::int32_t port) {
+            return ServeItemFile(port, kVersionItem, kVersionChars, "version");
+        },
         lead);
 }
 
 TL_EXPORT std::int32_t TL_API downfile(std::intptr_t lead, const char* pcPath) {
     return Dispatch<decltype(&downfile)>(
-        "downfile", [&](std::int32_t port) { return Translate(tlDownloadFile(port, pcPath, pcPath)); },
+        kPendlink, "downfile",
+        [&](std::int32_t port) {
+            return kPendlink.Translate(tlDownloadFile(port, pcPath, pcPath));
+        },
         lead, pcPath);
 }
 
@@ -105,7 +83,8 @@ TL_EXPORT std::int32_t TL_API upload(std::intptr_t lead, const char* path, std::
                                      std::intptr_t extra2, std::intptr_t extra3,
                                      std::intptr_t extra4, std::intptr_t extra5) {
     return Dispatch<decltype(&upload)>(
-        "upload", [&](std::int32_t port) { return Translate(tlUploadFile(port, path, path)); },
+        kPendlink, "upload",
+        [&](std::int32_t port) { return kPendlink.Translate(tlUploadFile(port, path, path)); },
         lead, path, extra1, extra2, extra3, extra4, extra5);
 }
 
@@ -114,79 +93,90 @@ TL_EXPORT std::int32_t TL_API uploadtofile(std::intptr_t lead, const char* termi
                                            std::intptr_t extra2, std::intptr_t extra3,
                                            std::intptr_t extra4, std::intptr_t extra5) {
     return Dispatch<decltype(&uploadtofile)>(
-        "uploadtofile",
-        [&](std::int32_t port) { return Translate(tlUploadFile(port, terminalName, pcPath)); },
+        kPendlink, "uploadtofile",
+        [&](std::int32_t port) {
+            return kPendlink.Translate(tlUploadFile(port, terminalName, pcPath));
+        },
         lead, terminalName, pcPath, extra1, extra2, extra3, extra4, extra5);
 }
 
 TL_EXPORT std::int32_t TL_API upfile(std::intptr_t lead, const char* path) {
     return Dispatch<decltype(&upfile)>(
-        "upfile", [&](std::int32_t port) { return Translate(tlUploadFile(port, path, path)); },
+        kPendlink, "upfile",
+        [&](std::int32_t port) { return kPendlink.Translate(tlUploadFile(port, path, path)); },
         lead, path);
 }
 
 TL_EXPORT std::int32_t TL_API uptofile(std::intptr_t lead, const char* terminalName,
                                        const char* pcPath) {
     return Dispatch<decltype(&uptofile)>(
-        "uptofile",
-        [&](std::int32_t port) { return Translate(tlUploadFile(port, terminalName, pcPath)); },
+        kPendlink, "uptofile",
+        [&](std::int32_t port) {
+            return kPendlink.Translate(tlUploadFile(port, terminalName, pcPath));
+        },
         lead, terminalName, pcPath);
 }
 
 TL_EXPORT std::int32_t TL_API deletefile(std::intptr_t lead, const char* terminalName) {
     return Dispatch<decltype(&deletefile)>(
-        "deletefile", [&](std::int32_t port) { return Translate(tlDeleteFile(port, terminalName)); },
+        kPendlink, "deletefile",
+        [&](std::int32_t port) { return kPendlink.Translate(tlDeleteFile(port, terminalName)); },
         lead, terminalName);
 }
 
 TL_EXPORT std::int32_t TL_API ramup(std::intptr_t argument1, std::intptr_t argument2,
                                     std::intptr_t argument3, std::intptr_t argument4) {
-    return ForwardToPendlink<decltype(&ramup)>("ramup", argument1, argument2, argument3, argument4);
+    return Forward<decltype(&ramup)>(kPendlink, "ramup", argument1, argument2, argument3,
+                                     argument4);
 }
 
 TL_EXPORT std::int32_t TL_API ramdown(std::intptr_t argument1, std::intptr_t argument2,
                                       std::intptr_t argument3, std::intptr_t argument4) {
-    return ForwardToPendlink<decltype(&ramdown)>("ramdown", argument1, argument2, argument3,
-                                                 argument4);
+    return Forward<decltype(&ramdown)>(kPendlink, "ramdown", argument1, argument2, argument3,
+                                       argument4);
 }
 
 TL_EXPORT std::int32_t TL_API bbug(std::intptr_t argument1, std::intptr_t argument2,
                                    std::intptr_t argument3) {
-    return ForwardToPendlink<decltype(&bbug)>("bbug", argument1, argument2, argument3);
+    return Forward<decltype(&bbug)>(kPendlink, "bbug", argument1, argument2, argument3);
 }
 
 TL_EXPORT std::int32_t TL_API erase_flash(std::intptr_t argument1, std::intptr_t argument2,
                                           std::intptr_t argument3) {
-    return ForwardToPendlink<decltype(&erase_flash)>("erase_flash", argument1, argument2, argument3);
+    return Forward<decltype(&erase_flash)>(kPendlink, "erase_flash", argument1, argument2,
+                                           argument3);
 }
 
 TL_EXPORT std::int32_t TL_API gorun(std::intptr_t lead) {
     return Dispatch<decltype(&gorun)>(
-        "gorun", [&](std::int32_t port) { return Translate(tlGoRun(port)); }, lead);
+        kPendlink, "gorun", [&](std::int32_t port) { return kPendlink.Translate(tlGoRun(port)); },
+        lead);
 }
 
 TL_EXPORT std::int32_t TL_API memup(std::intptr_t argument1, std::intptr_t argument2,
                                     std::intptr_t argument3, std::intptr_t argument4) {
-    return ForwardToPendlink<decltype(&memup)>("memup", argument1, argument2, argument3, argument4);
+    return Forward<decltype(&memup)>(kPendlink, "memup", argument1, argument2, argument3,
+                                     argument4);
 }
 
 TL_EXPORT std::int32_t TL_API memdown(std::intptr_t argument1, std::intptr_t argument2,
                                       std::intptr_t argument3, std::intptr_t argument4) {
-    return ForwardToPendlink<decltype(&memdown)>("memdown", argument1, argument2, argument3,
-                                                 argument4);
+    return Forward<decltype(&memdown)>(kPendlink, "memdown", argument1, argument2, argument3,
+                                       argument4);
 }
 
 TL_EXPORT std::int32_t TL_API getmachinfo(std::intptr_t lead, std::int32_t kind, char* text) {
     return Dispatch<decltype(&getmachinfo)>(
-        "getmachinfo",
+        kPendlink, "getmachinfo",
         [&](std::int32_t port) {
             switch (kind) {
                 case 1:
                 case 2:
-                case 3: return Translate(tlGetMachSysInfo(port, kind, text));
-                case 4: return Translate(tlGetMachInfo(port, 9, text));
-                case 5: return Translate(tlGetMachSysInfo(port, kTerminalNumberItem, text));
-                default: return kSerialFailed;  // no such kind: the terminal is not asked
+                case 3: return kPendlink.Translate(tlGetMachSysInfo(port, kind, text));
+                case 4: return kPendlink.Translate(tlGetMachInfo(port, kMachineItemOfKind4, text));
+                case 5:
+                    return kPendlink.Translate(tlGetMachSysInfo(port, kTerminalNumberItem, text));
+                default: return kPendlink.failed;  // no such kind: the terminal is not asked
             }
         },
         lead, kind, text);
@@ -195,13 +185,14 @@ TL_EXPORT std::int32_t TL_API getmachinfo(std::intptr_t lead, std::int32_t kind,
 TL_EXPORT std::int32_t TL_API getfilelen(std::intptr_t lead, const char* terminalName,
                                          std::uint32_t* length) {
     return Dispatch<decltype(&getfilelen)>(
-        "getfilelen",
+        kPendlink, "getfilelen",
         [&](std::int32_t port) {
             if (length != nullptr) *length = 0;
             FileInfoRecord record{};
-            if (tlGetFileInfo(port, terminalName, &record) != Ok) return kSerialFailed;
-            if (length != nullptr) StoreBigEndian32(record.size, length);
-            return kSerialDone;
+            if (tlGetFileInfo(port, terminalName, &record) != Ok) return kPendlink.failed;
+            // Network order, as the older library's callers read it.
+            if (length != nullptr) WriteBig32(record.size, reinterpret_cast<std::uint8_t*>(length));
+            return kPendlink.done;
         },
         lead, terminalName, length);
 }
@@ -209,32 +200,37 @@ TL_EXPORT std::int32_t TL_API getfilelen(std::intptr_t lead, const char* termina
 TL_EXPORT std::int32_t TL_API getlistbuf(std::intptr_t lead, LegacyListRecord* records,
                                          std::int32_t* count) {
     return Dispatch<decltype(&getlistbuf)>(
-        "getlistbuf", [&](std::int32_t port) { return ServeListBuffer(port, records, count); },
-        lead, records, count);
+        kPendlink, "getlistbuf",
+        [&](std::int32_t port) { return ServeListBuffer(port, records, count); }, lead, records,
+        count);
 }
 
 TL_EXPORT std::int32_t TL_API getdellist(std::intptr_t lead, LegacyDeletedRecord* records,
                                          std::int32_t* count) {
     return Dispatch<decltype(&getdellist)>(
-        "getdellist", [&](std::int32_t port) { return ServeDeletedList(port, records, count); },
-        lead, records, count);
+        kPendlink, "getdellist",
+        [&](std::int32_t port) { return ServeDeletedList(port, records, count); }, lead, records,
+        count);
 }
 
 TL_EXPORT std::int32_t TL_API getlist(std::intptr_t lead) {
     return Dispatch<decltype(&getlist)>(
-        "getlist", [&](std::int32_t port) { return ServeListFile(port, "filetmp.tmp"); }, lead);
+        kPendlink, "getlist", [&](std::int32_t port) { return ServeListFile(port, "filetmp.tmp"); },
+        lead);
 }
 
 TL_EXPORT std::int32_t TL_API getmno(std::intptr_t lead, char* text) {
     return Dispatch<decltype(&getmno)>(
-        "getmno",
-        [&](std::int32_t port) { return Translate(tlGetMachSysInfo(port, kTerminalNumberItem, text)); },
+        kPendlink, "getmno",
+        [&](std::int32_t port) {
+            return kPendlink.Translate(tlGetMachSysInfo(port, kTerminalNumberItem, text));
+        },
         lead, text);
 }
 
 TL_EXPORT std::int32_t TL_API getnumfile(std::intptr_t lead) {
     return Dispatch<decltype(&getnumfile)>(
-        "getnumfile",
+        kPendlink, "getnumfile",
         [&](std::int32_t port) {
             return ServeItemFile(port, kTerminalNumberItem, kItemBufferBytes - 1, "machno");
         },
@@ -244,12 +240,12 @@ TL_EXPORT std::int32_t TL_API getnumfile(std::intptr_t lead) {
 TL_EXPORT std::int32_t TL_API wGetDateTime(char* dateText, char* timeText, std::intptr_t extra1,
                                            std::intptr_t extra2) {
     return Dispatch<decltype(&wGetDateTime)>(
-        "wGetDateTime",
+        kPendlink, "wGetDateTime",
         [&](std::int32_t port) {
             TerminalDateTime clock{};
-            if (tlGetDateTime(port, clock.data()) != Ok) return kSerialFailed;
+            if (tlGetDateTime(port, clock.data()) != Ok) return kPendlink.failed;
             FormatClockText(clock, dateText, timeText);
-            return kSerialDone;
+            return kPendlink.done;
         },
         dateText, timeText, extra1, extra2);
 }
@@ -257,81 +253,92 @@ TL_EXPORT std::int32_t TL_API wGetDateTime(char* dateText, char* timeText, std::
 TL_EXPORT std::int32_t TL_API wSetDateTime(const char* dateText, const char* timeText,
                                            std::intptr_t extra1, std::intptr_t extra2) {
     return Dispatch<decltype(&wSetDateTime)>(
-        "wSetDateTime",
+        kPendlink, "wSetDateTime",
         [&](std::int32_t port) {
             TerminalDateTime clock{};
-            if (!ParseClockText(dateText, timeText, clock)) return kSerialFailed;
-            return Translate(tlSetDateTime(port, clock.data()));
+            if (!ParseClockText(dateText, timeText, clock)) return kPendlink.failed;
+            return kPendlink.Translate(tlSetDateTime(port, clock.data()));
         },
         dateText, timeText, extra1, extra2);
 }
 
 TL_EXPORT std::int32_t TL_API restore_file(std::intptr_t lead, std::int32_t fileNumber) {
     return Dispatch<decltype(&restore_file)>(
-        "restore_file", [&](std::int32_t port) { return Translate(tlRestoreFile(port, fileNumber)); },
+        kPendlink, "restore_file",
+        [&](std::int32_t port) { return kPendlink.Translate(tlRestoreFile(port, fileNumber)); },
         lead, fileNumber);
 }
 
 TL_EXPORT std::int32_t TL_API get_errmsg(std::intptr_t argument1, std::intptr_t argument2,
                                          std::intptr_t argument3) {
-    return ForwardToPendlink<decltype(&get_errmsg)>("get_errmsg", argument1, argument2, argument3);
+    return Forward<decltype(&get_errmsg)>(kPendlink, "get_errmsg", argument1, argument2, argument3);
 }
 
 TL_EXPORT std::int32_t TL_API txttodbf(std::intptr_t argument1, std::intptr_t argument2,
                                        std::intptr_t argument3) {
-    return ForwardToPendlink<decltype(&txttodbf)>("txttodbf", argument1, argument2, argument3);
+    return Forward<decltype(&txttodbf)>(kPendlink, "txttodbf", argument1, argument2, argument3);
 }
 
+// Served, it answers the port of the terminal found (255, or 1 to 4), and only for the states
+// 1 to 5; every other state goes to the older library without a probe.
 TL_EXPORT std::int32_t TL_API hs_state(std::int32_t state) {
     if (state >= 1 && state <= 5) {
-        try {
-            const std::int32_t port = ProbeTerminal();
-            if (port > 0) return port;
-        } catch (...) {
-            // As when no terminal answers.
-        }
+        // A failure to allocate counts as no terminal answering.
+        const std::int32_t port =
+            CallWithoutThrowing(std::int32_t{0}, [] { return ProbeTerminal(); });
+        if (port > 0) return port;
     }
-    return ForwardToPendlink<decltype(&hs_state)>("hs_state", state);
+    return Forward<decltype(&hs_state)>(kPendlink, "hs_state", state);
 }
 
 TL_EXPORT std::int32_t TL_API down_psd_new(std::intptr_t lead, const char* data) {
     return Dispatch<decltype(&down_psd_new)>(
-        "down_psd_new",
-        [&](std::int32_t port) { return Translate(tlSetMachInfo(port, kPsdItem, data), kPsdDone); },
+        kPendlink, "down_psd_new",
+        [&](std::int32_t port) {
+            return kPendlink.Translate(tlSetMachInfo(port, kPsdItem, data), kPsdWritten);
+        },
         lead, data);
 }
 
 TL_EXPORT std::int32_t TL_API down_psd(const char* data) {
     return Dispatch<decltype(&down_psd)>(
-        "down_psd",
-        [&](std::int32_t port) { return Translate(tlSetMachInfo(port, kPsdItem, data), kPsdDone); },
+        kPendlink, "down_psd",
+        [&](std::int32_t port) {
+            return kPendlink.Translate(tlSetMachInfo(port, kPsdItem, data), kPsdWritten);
+        },
         data);
 }
 
 TL_EXPORT std::int32_t TL_API down_prg(const char* pcPath) {
     return Dispatch<decltype(&down_prg)>(
-        "down_prg",
-        [&](std::int32_t port) { return Translate(tlDownloadFile(port, pcPath, pcPath), kProgramDone); },
+        kPendlink, "down_prg",
+        [&](std::int32_t port) {
+            return kPendlink.Translate(tlDownloadFile(port, pcPath, pcPath), kProgramSent);
+        },
         pcPath);
 }
 
 TL_EXPORT std::int32_t TL_API down_dbf(const char* pcPath, std::intptr_t extra) {
     return Dispatch<decltype(&down_dbf)>(
-        "down_dbf",
-        [&](std::int32_t port) { return Translate(tlDownloadFile(port, pcPath, pcPath), kTableSent); },
+        kPendlink, "down_dbf",
+        [&](std::int32_t port) {
+            return kPendlink.Translate(tlDownloadFile(port, pcPath, pcPath), kTableSent);
+        },
         pcPath, extra);
 }
 
 TL_EXPORT std::int32_t TL_API up_dbf(const char* path, std::intptr_t extra) {
     return Dispatch<decltype(&up_dbf)>(
-        "up_dbf",
-        [&](std::int32_t port) { return Translate(tlUploadFile(port, path, path), kTableReceived); },
+        kPendlink, "up_dbf",
+        [&](std::int32_t port) {
+            return kPendlink.Translate(tlUploadFile(port, path, path), kTableReceived);
+        },
         path, extra);
 }
 
+// Served without a terminal operation, always as a failure.
 TL_EXPORT std::int32_t TL_API del_dbf(std::intptr_t lead) {
-    return Dispatch<decltype(&del_dbf)>(
-        "del_dbf", [](std::int32_t) { return kSerialFailed; }, lead);
+    return Dispatch<decltype(&del_dbf)>(kPendlink, "del_dbf", Answer(kPendlink.failed), lead);
 }
 
 }  // extern "C"
