@@ -56,13 +56,27 @@ bool IntegerFieldsFit(const DbfFieldDescriptor* fields, int count) {
 
 DbfTable::~DbfTable() { (void)Close(); }
 
-bool DbfTable::IsPending(std::int32_t record) const {
+inline std::int64_t DbfTable::RecordStart(std::int32_t record) const {
+    const std::int64_t number = record;
+    if (number < 0 || number >= state_.header.recordCount || number >= state_.storedRecords) {
+        return -1;
+    }
+    const std::int64_t position =
+        std::int64_t{state_.header.headerLength} + number * state_.header.recordLength;
+    return position <= kDbfLargestFile ? position : -1;
+}
+
+inline bool DbfTable::HoldsField(std::int16_t field) const {
+    return field >= 0 && field < state_.fieldCount;
+}
+
+inline bool DbfTable::IsPending(std::int32_t record) const {
     const auto number = static_cast<std::uint32_t>(record);
     return state_.pendingCount > 0 && number >= state_.pendingFirst &&
            number - state_.pendingFirst < state_.pendingCount;
 }
 
-char* DbfTable::PendingField(std::int32_t record, std::int32_t offset) {
+inline char* DbfTable::PendingField(std::int32_t record, std::int32_t offset) {
     const std::size_t recordStart = static_cast<std::size_t>(
         static_cast<std::uint32_t>(record) - state_.pendingFirst) * state_.header.recordLength;
     return state_.pending.data() + recordStart + static_cast<std::size_t>(offset);
@@ -71,7 +85,7 @@ char* DbfTable::PendingField(std::int32_t record, std::int32_t offset) {
 // The field's bytes in memory: from the collected records, or from the read-ahead window,
 // refilled from the record's start when the field lies outside it. nullptr when the file
 // does not hold them.
-const char* DbfTable::FieldForReading(std::int32_t record, std::int32_t position,
+inline const char* DbfTable::FieldForReading(std::int32_t record, std::int32_t position,
                                       std::int32_t offset, std::size_t length) {
     if (IsPending(record)) return PendingField(record, offset);
     State& s = state_;
@@ -97,14 +111,13 @@ const char* DbfTable::FieldForReading(std::int32_t record, std::int32_t position
 }
 
 // Record and field of a field operation on the current record: Ok, or the result to return.
-DbfResult DbfTable::LocateField(std::int16_t field, std::int32_t* position,
+inline DbfResult DbfTable::LocateField(std::int16_t field, std::int32_t* position,
                                 std::int32_t* offset) const {
-    const std::optional<std::int32_t> record = RecordPosition(state_.currentRecord);
-    if (!record) return DbfResult::NoSuchRecord;
-    const std::optional<std::int32_t> inRecord = FieldPosition(field);
-    if (!inRecord) return DbfResult::NoSuchField;
-    *position = *record;
-    *offset = *inRecord;
+    const std::int64_t start = RecordStart(state_.currentRecord);
+    if (start < 0) return DbfResult::NoSuchRecord;
+    if (!HoldsField(field)) return DbfResult::NoSuchField;
+    *position = static_cast<std::int32_t>(start);
+    *offset = static_cast<std::int32_t>(state_.fields[field].fieldOffset);
     return IsOpen() ? DbfResult::Ok : DbfResult::FileFailed;
 }
 
@@ -259,18 +272,13 @@ DbfResult DbfTable::SelectRecord(std::int32_t record) {
 }
 
 std::optional<std::int32_t> DbfTable::RecordPosition(std::int32_t record) const {
-    const std::int64_t number = record;
-    if (number < 0 || number >= state_.header.recordCount || number >= state_.storedRecords) {
-        return std::nullopt;
-    }
-    const std::int64_t position =
-        std::int64_t{state_.header.headerLength} + number * state_.header.recordLength;
-    if (position > kDbfLargestFile) return std::nullopt;
-    return static_cast<std::int32_t>(position);
+    const std::int64_t start = RecordStart(record);
+    if (start < 0) return std::nullopt;
+    return static_cast<std::int32_t>(start);
 }
 
 std::optional<std::int32_t> DbfTable::FieldPosition(std::int16_t field) const {
-    if (field < 0 || field >= state_.fieldCount) return std::nullopt;
+    if (!HoldsField(field)) return std::nullopt;
     return static_cast<std::int32_t>(state_.fields[field].fieldOffset);
 }
 

@@ -103,6 +103,10 @@ private:
         std::uint32_t pendingCount = 0;
     };
 
+    // RecordPosition and FieldPosition as plain numbers, -1 for none: they run for every field
+    // read or written.
+    std::int64_t RecordStart(std::int32_t record) const;
+    bool HoldsField(std::int16_t field) const;
     bool IsPending(std::int32_t record) const;
     char* PendingField(std::int32_t record, std::int32_t offset);
     const char* FieldForReading(std::int32_t record, std::int32_t position, std::int32_t offset,
