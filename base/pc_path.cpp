@@ -2,7 +2,9 @@
 #include "base/pc_path.h"
 
 #include <cstring>
+#include <optional>
 
+#include "base/bounded_text.h"
 #include "platform/platform.h"
 
 namespace termlink {
@@ -11,13 +13,6 @@ namespace {
 // CreateFolderPath takes one character more than the other operations: a folder part of 259
 // characters plus a separator still names folders that the system can make.
 constexpr std::size_t kLongestFolderPath = 260;
-
-// Length of text, looking at no more than limit + 1 bytes; limit + 1 means "too long".
-std::size_t BoundedLength(const char* text, std::size_t limit) {
-    std::size_t length = 0;
-    while (length <= limit && text[length] != '\0') ++length;
-    return length;
-}
 
 void ClearOutput(char* output) {
     if (output != nullptr) output[0] = '\0';
@@ -34,7 +29,7 @@ void CopyOutput(char* output, const char* text, std::size_t length) {
 bool PcPathAcceptable(const char* path) {
     if (path == nullptr || path[0] == '\0') return false;
     // A longer path would be cut by the system's path limit, naming another file.
-    return BoundedLength(path, kLongestPath) <= kLongestPath;
+    return LengthAtMost(path, kLongestPath).has_value();
 }
 
 bool SplitPath(const char* path, char* name, char* base, char* extension) {
@@ -42,8 +37,9 @@ bool SplitPath(const char* path, char* name, char* base, char* extension) {
     ClearOutput(base);
     ClearOutput(extension);
     if (path == nullptr) return false;
-    const std::size_t length = BoundedLength(path, kLongestPath);
-    if (length > kLongestPath) return false;
+    const std::optional<std::size_t> measured = LengthAtMost(path, kLongestPath);
+    if (!measured) return false;
+    const std::size_t length = *measured;
 
     char lowered[kPathBufferBytes];
     for (std::size_t i = 0; i < length; ++i) {
@@ -69,9 +65,7 @@ bool SplitPath(const char* path, char* name, char* base, char* extension) {
 
 bool FolderPart(const char* path, char* folder) {
     folder[0] = '\0';
-    if (path == nullptr) return false;
-    const std::size_t length = BoundedLength(path, kLongestPath);
-    if (length > kLongestPath) return false;
+    if (path == nullptr || !LengthAtMost(path, kLongestPath)) return false;
     const char* last = std::strrchr(path, platform::PathSeparator());
     if (last == nullptr) return false;
     CopyOutput(folder, path, static_cast<std::size_t>(last - path) + 1);
@@ -80,8 +74,9 @@ bool FolderPart(const char* path, char* folder) {
 
 void CreateFolderPath(const char* path) {
     if (path == nullptr || path[0] == '\0') return;
-    const std::size_t length = BoundedLength(path, kLongestFolderPath);
-    if (length > kLongestFolderPath) return;
+    const std::optional<std::size_t> measured = LengthAtMost(path, kLongestFolderPath);
+    if (!measured) return;
+    const std::size_t length = *measured;
 
     // Each folder along the path is named by the path cut just before one of its separators.
     char prefix[kLongestFolderPath + 1];

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "base/bounded_text.h"
 #include "base/wire_bytes.h"
 
 namespace termlink::legacy {
@@ -10,20 +11,14 @@ namespace {
 
 constexpr std::size_t kListNameChars = 19;
 
-// The record's name ends at its first zero or at its 32nd byte, whichever comes first.
-std::size_t NameLength(const FileInfoRecord& file) {
-    std::size_t length = 0;
-    while (length < sizeof file.name && file.name[length] != '\0') ++length;
-    return length;
-}
-
 // The bytes of a field of a packed record, which the wire-byte writers fill in order.
 std::uint8_t* BytesOf(void* field) { return static_cast<std::uint8_t*>(field); }
 
 // The first 19 characters of the name and zeros up to 20 bytes.
 void CopyListName(const FileInfoRecord& file, char (&name)[20]) {
     std::memset(name, 0, sizeof name);
-    const std::size_t length = NameLength(file);
+    // The record's name ends at its first zero or at its 32nd byte, whichever comes first.
+    const std::size_t length = FieldTextLength(file.name, sizeof file.name);
     std::memcpy(name, file.name, length < kListNameChars ? length : kListNameChars);
 }
 

@@ -1,8 +1,8 @@
 #include "legacy/pendlink_served.h"
 
-#include <algorithm>
 #include <vector>
 
+#include "base/bounded_text.h"
 #include "legacy/families.h"
 #include "legacy/file_records.h"
 #include "legacy/output_file.h"
@@ -50,8 +50,7 @@ std::int32_t ServeItemFile(std::int32_t port, std::int32_t item, std::size_t max
     const SystemItem read = ReadSystemItem(port, item);
     if (read.result != Ok) return kPendlink.failed;
     const char* const text = read.text.data();
-    const std::size_t length =
-        static_cast<std::size_t>(std::find(text, text + maxChars, '\0') - text);
+    const std::size_t length = FieldTextLength(text, maxChars);
     return WriteNewFile(fileName, text, length) ? kPendlink.done : kPendlinkFileNotCreated;
 }
 

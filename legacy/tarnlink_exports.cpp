@@ -1,11 +1,11 @@
 // The exports of "tarnlink.dll". Served results: 0, or 12 when a terminal operation failed.
 // dbftxt and txtdbf are always forwarded and keep their 16-bit results.
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <initializer_list>
 #include <system_error>
 
+#include "base/bounded_text.h"
 #include "legacy/dispatch.h"
 #include "legacy/families.h"
 #include "legacy/output_file.h"
@@ -56,7 +56,8 @@ std::int32_t ServeTerminalNumberFile(std::int32_t port, const char* path) {
     if (number.result != Ok) return kTarnlink.failed;
     if (path == nullptr) return kTarnlink.done;
     // A file that cannot be written is not reported: the number was read.
-    (void)WriteNewFile(path, number.text.data(), std::strlen(number.text.data()) + 1);
+    const std::size_t length = FieldTextLength(number.text.data(), number.text.size() - 1);
+    (void)WriteNewFile(path, number.text.data(), length + 1);
     return kTarnlink.done;
 }
 

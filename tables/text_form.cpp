@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "base/bounded_text.h"
 #include "tables/field_text.h"
 
 namespace termlink {
@@ -57,11 +58,8 @@ bool ParseFieldLine(std::string_view line, DbfFieldDescriptor& descriptor) {
 }
 
 std::size_t FormatFieldLine(const DbfFieldDescriptor& descriptor, char* line) {
-    std::size_t length = 0;
-    for (std::size_t i = 0; i < sizeof descriptor.fieldName && descriptor.fieldName[i] != '\0';
-         ++i) {
-        line[length++] = descriptor.fieldName[i];
-    }
+    std::size_t length = FieldTextLength(descriptor.fieldName, sizeof descriptor.fieldName);
+    std::memcpy(line, descriptor.fieldName, length);
     line[length++] = ':';
     line[length++] = descriptor.fieldType;
     line[length++] = ' ';
