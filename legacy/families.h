@@ -22,11 +22,11 @@ struct Family {
     constexpr std::int32_t Translate(ResultCode result) const {
         return result == Ok ? done : failed;
     }
-    // The same for an export that reports success with a value of its own.
-    constexpr std::int32_t Translate(ResultCode result, std::int32_t success) const {
-        return result == Ok ? success : failed;
+    // The family with another success value, for an export that reports its own.
+    constexpr Family SucceedingWith(std::int32_t success) const {
+        return Family{library, success, failed};
     }
-    // The family with another failure value, for the export that reports its own.
+    // The family with another failure value, for an export that reports its own.
     constexpr Family FailingWith(std::int32_t failure) const {
         return Family{library, done, failure};
     }

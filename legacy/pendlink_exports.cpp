@@ -7,6 +7,7 @@
 #include "legacy/dispatch.h"
 #include "legacy/families.h"
 #include "legacy/pendlink_served.h"
+#include "legacy/served_operations.h"
 #include "legacy/terminal_reads.h"
 #include "link/link_context.h"
 #include "termlink_legacy.h"
@@ -54,11 +55,7 @@ TL_EXPORT std::int32_t TL_API set_progress(std::int32_t mode, void* target) {
 
 TL_EXPORT std::int32_t TL_API get_ver(std::intptr_t lead, char* text) {
     return Dispatch<decltype(&get_ver)>(
-        kPendlink, "get_ver",
-        [&](std::int32_t port) {
-            return kPendlink.Translate(tlGetMachSysInfo(port, kVersionItem, text));
-        },
-        lead, text);
+        kPendlink, "get_ver", ReadingSystemItem(kPendlink, kVersionItem, text), lead, text);
 }
 
 TL_EXPORT std::int32_t TL_API getverfile(std::intptr_t lead) {
@@ -71,21 +68,15 @@ TL_EXPORT std::int32_t TL_API getverfile(std::intptr_t lead) {
 }
 
 TL_EXPORT std::int32_t TL_API downfile(std::intptr_t lead, const char* pcPath) {
-    return Dispatch<decltype(&downfile)>(
-        kPendlink, "downfile",
-        [&](std::int32_t port) {
-            return kPendlink.Translate(tlDownloadFile(port, pcPath, pcPath));
-        },
-        lead, pcPath);
+    return Dispatch<decltype(&downfile)>(kPendlink, "downfile",
+                                         SendingFile(kPendlink, pcPath, pcPath), lead, pcPath);
 }
 
 TL_EXPORT std::int32_t TL_API upload(std::intptr_t lead, const char* path, std::intptr_t extra1,
                                      std::intptr_t extra2, std::intptr_t extra3,
                                      std::intptr_t extra4, std::intptr_t extra5) {
-    return Dispatch<decltype(&upload)>(
-        kPendlink, "upload",
-        [&](std::int32_t port) { return kPendlink.Translate(tlUploadFile(port, path, path)); },
-        lead, path, extra1, extra2, extra3, extra4, extra5);
+    return Dispatch<decltype(&upload)>(kPendlink, "upload", ReceivingFile(kPendlink, path, path),
+                                       lead, path, extra1, extra2, extra3, extra4, extra5);
 }
 
 TL_EXPORT std::int32_t TL_API uploadtofile(std::intptr_t lead, const char* terminalName,
@@ -93,35 +84,25 @@ TL_EXPORT std::int32_t TL_API uploadtofile(std::intptr_t lead, const char* termi
                                            std::intptr_t extra2, std::intptr_t extra3,
                                            std::intptr_t extra4, std::intptr_t extra5) {
     return Dispatch<decltype(&uploadtofile)>(
-        kPendlink, "uploadtofile",
-        [&](std::int32_t port) {
-            return kPendlink.Translate(tlUploadFile(port, terminalName, pcPath));
-        },
-        lead, terminalName, pcPath, extra1, extra2, extra3, extra4, extra5);
+        kPendlink, "uploadtofile", ReceivingFile(kPendlink, terminalName, pcPath), lead,
+        terminalName, pcPath, extra1, extra2, extra3, extra4, extra5);
 }
 
 TL_EXPORT std::int32_t TL_API upfile(std::intptr_t lead, const char* path) {
-    return Dispatch<decltype(&upfile)>(
-        kPendlink, "upfile",
-        [&](std::int32_t port) { return kPendlink.Translate(tlUploadFile(port, path, path)); },
-        lead, path);
+    return Dispatch<decltype(&upfile)>(kPendlink, "upfile", ReceivingFile(kPendlink, path, path),
+                                       lead, path);
 }
 
 TL_EXPORT std::int32_t TL_API uptofile(std::intptr_t lead, const char* terminalName,
                                        const char* pcPath) {
-    return Dispatch<decltype(&uptofile)>(
-        kPendlink, "uptofile",
-        [&](std::int32_t port) {
-            return kPendlink.Translate(tlUploadFile(port, terminalName, pcPath));
-        },
-        lead, terminalName, pcPath);
+    return Dispatch<decltype(&uptofile)>(kPendlink, "uptofile",
+                                         ReceivingFile(kPendlink, terminalName, pcPath), lead,
+                                         terminalName, pcPath);
 }
 
 TL_EXPORT std::int32_t TL_API deletefile(std::intptr_t lead, const char* terminalName) {
     return Dispatch<decltype(&deletefile)>(
-        kPendlink, "deletefile",
-        [&](std::int32_t port) { return kPendlink.Translate(tlDeleteFile(port, terminalName)); },
-        lead, terminalName);
+        kPendlink, "deletefile", DeletingFile(kPendlink, terminalName), lead, terminalName);
 }
 
 TL_EXPORT std::int32_t TL_API ramup(std::intptr_t argument1, std::intptr_t argument2,
@@ -221,11 +202,7 @@ TL_EXPORT std::int32_t TL_API getlist(std::intptr_t lead) {
 
 TL_EXPORT std::int32_t TL_API getmno(std::intptr_t lead, char* text) {
     return Dispatch<decltype(&getmno)>(
-        kPendlink, "getmno",
-        [&](std::int32_t port) {
-            return kPendlink.Translate(tlGetMachSysInfo(port, kTerminalNumberItem, text));
-        },
-        lead, text);
+        kPendlink, "getmno", ReadingSystemItem(kPendlink, kTerminalNumberItem, text), lead, text);
 }
 
 TL_EXPORT std::int32_t TL_API getnumfile(std::intptr_t lead) {
@@ -252,14 +229,9 @@ TL_EXPORT std::int32_t TL_API wGetDateTime(char* dateText, char* timeText, std::
 
 TL_EXPORT std::int32_t TL_API wSetDateTime(const char* dateText, const char* timeText,
                                            std::intptr_t extra1, std::intptr_t extra2) {
-    return Dispatch<decltype(&wSetDateTime)>(
-        kPendlink, "wSetDateTime",
-        [&](std::int32_t port) {
-            TerminalDateTime clock{};
-            if (!ParseClockText(dateText, timeText, clock)) return kPendlink.failed;
-            return kPendlink.Translate(tlSetDateTime(port, clock.data()));
-        },
-        dateText, timeText, extra1, extra2);
+    return Dispatch<decltype(&wSetDateTime)>(kPendlink, "wSetDateTime",
+                                             SettingClockFromText(kPendlink, dateText, timeText),
+                                             dateText, timeText, extra1, extra2);
 }
 
 TL_EXPORT std::int32_t TL_API restore_file(std::intptr_t lead, std::int32_t fileNumber) {
@@ -295,7 +267,8 @@ TL_EXPORT std::int32_t TL_API down_psd_new(std::intptr_t lead, const char* data)
     return Dispatch<decltype(&down_psd_new)>(
         kPendlink, "down_psd_new",
         [&](std::int32_t port) {
-            return kPendlink.Translate(tlSetMachInfo(port, kPsdItem, data), kPsdWritten);
+            return kPendlink.SucceedingWith(kPsdWritten)
+                .Translate(tlSetMachInfo(port, kPsdItem, data));
         },
         lead, data);
 }
@@ -304,35 +277,27 @@ TL_EXPORT std::int32_t TL_API down_psd(const char* data) {
     return Dispatch<decltype(&down_psd)>(
         kPendlink, "down_psd",
         [&](std::int32_t port) {
-            return kPendlink.Translate(tlSetMachInfo(port, kPsdItem, data), kPsdWritten);
+            return kPendlink.SucceedingWith(kPsdWritten)
+                .Translate(tlSetMachInfo(port, kPsdItem, data));
         },
         data);
 }
 
 TL_EXPORT std::int32_t TL_API down_prg(const char* pcPath) {
     return Dispatch<decltype(&down_prg)>(
-        kPendlink, "down_prg",
-        [&](std::int32_t port) {
-            return kPendlink.Translate(tlDownloadFile(port, pcPath, pcPath), kProgramSent);
-        },
+        kPendlink, "down_prg", SendingFile(kPendlink.SucceedingWith(kProgramSent), pcPath, pcPath),
         pcPath);
 }
 
 TL_EXPORT std::int32_t TL_API down_dbf(const char* pcPath, std::intptr_t extra) {
     return Dispatch<decltype(&down_dbf)>(
-        kPendlink, "down_dbf",
-        [&](std::int32_t port) {
-            return kPendlink.Translate(tlDownloadFile(port, pcPath, pcPath), kTableSent);
-        },
+        kPendlink, "down_dbf", SendingFile(kPendlink.SucceedingWith(kTableSent), pcPath, pcPath),
         pcPath, extra);
 }
 
 TL_EXPORT std::int32_t TL_API up_dbf(const char* path, std::intptr_t extra) {
     return Dispatch<decltype(&up_dbf)>(
-        kPendlink, "up_dbf",
-        [&](std::int32_t port) {
-            return kPendlink.Translate(tlUploadFile(port, path, path), kTableReceived);
-        },
+        kPendlink, "up_dbf", ReceivingFile(kPendlink.SucceedingWith(kTableReceived), path, path),
         path, extra);
 }
 

@@ -7,6 +7,7 @@
 #include "legacy/dispatch.h"
 #include "legacy/families.h"
 #include "legacy/quorlink_served.h"
+#include "legacy/served_operations.h"
 #include "legacy/terminal_reads.h"
 #include "platform/local_clock.h"
 #include "termlink_legacy.h"
@@ -79,31 +80,24 @@ TL_EXPORT std::int32_t TL_API GetHcNextFileInfo(std::intptr_t lead1, std::intptr
 TL_EXPORT std::int32_t TL_API SendFileToHc(std::intptr_t lead1, std::intptr_t lead2,
                                            const char* terminalName, const char* pcPath,
                                            std::intptr_t extra1, std::intptr_t extra2) {
-    return Dispatch<decltype(&SendFileToHc)>(
-        kQuorlink, "SendFileToHc",
-        [&](std::int32_t port) {
-            return kQuorlink.Translate(tlDownloadFile(port, pcPath, terminalName));
-        },
-        lead1, lead2, terminalName, pcPath, extra1, extra2);
+    return Dispatch<decltype(&SendFileToHc)>(kQuorlink, "SendFileToHc",
+                                             SendingFile(kQuorlink, pcPath, terminalName), lead1,
+                                             lead2, terminalName, pcPath, extra1, extra2);
 }
 
 TL_EXPORT std::int32_t TL_API GetHcFile(std::intptr_t lead1, std::intptr_t lead2,
                                         const char* terminalName, const char* pcPath,
                                         std::intptr_t extra) {
-    return Dispatch<decltype(&GetHcFile)>(
-        kQuorlink, "GetHcFile",
-        [&](std::int32_t port) {
-            return kQuorlink.Translate(tlUploadFile(port, terminalName, pcPath));
-        },
-        lead1, lead2, terminalName, pcPath, extra);
+    return Dispatch<decltype(&GetHcFile)>(kQuorlink, "GetHcFile",
+                                          ReceivingFile(kQuorlink, terminalName, pcPath), lead1,
+                                          lead2, terminalName, pcPath, extra);
 }
 
 TL_EXPORT std::int32_t TL_API DelHcFile(std::intptr_t lead1, std::intptr_t lead2,
                                         const char* terminalName, std::intptr_t extra) {
-    return Dispatch<decltype(&DelHcFile)>(
-        kQuorlink, "DelHcFile",
-        [&](std::int32_t port) { return kQuorlink.Translate(tlDeleteFile(port, terminalName)); },
-        lead1, lead2, terminalName, extra);
+    return Dispatch<decltype(&DelHcFile)>(kQuorlink, "DelHcFile",
+                                          DeletingFile(kQuorlink, terminalName), lead1, lead2,
+                                          terminalName, extra);
 }
 
 TL_EXPORT std::int32_t TL_API SetHcDateTime(std::intptr_t lead1, std::intptr_t lead2,
@@ -117,26 +111,22 @@ TL_EXPORT std::int32_t TL_API SetHcDateTime(std::intptr_t lead1, std::intptr_t l
         lead1, lead2, date, time);
 }
 
+// The thrd... transfers are served like their plain forms: complete when the call returns, so
+// that the status queries below can report them finished.
 TL_EXPORT std::int32_t TL_API thrdSendFileToHc(std::intptr_t lead1, std::intptr_t lead2,
                                                const char* terminalName, const char* pcPath,
                                                std::intptr_t extra1, std::intptr_t extra2) {
     return Dispatch<decltype(&thrdSendFileToHc)>(
-        kQuorlink, "thrdSendFileToHc",
-        [&](std::int32_t port) {
-            return kQuorlink.Translate(tlDownloadFile(port, pcPath, terminalName));
-        },
-        lead1, lead2, terminalName, pcPath, extra1, extra2);
+        kQuorlink, "thrdSendFileToHc", SendingFile(kQuorlink, pcPath, terminalName), lead1, lead2,
+        terminalName, pcPath, extra1, extra2);
 }
 
 TL_EXPORT std::int32_t TL_API thrdGetHcFile(std::intptr_t lead1, std::intptr_t lead2,
                                             const char* terminalName, const char* pcPath,
                                             std::intptr_t extra) {
-    return Dispatch<decltype(&thrdGetHcFile)>(
-        kQuorlink, "thrdGetHcFile",
-        [&](std::int32_t port) {
-            return kQuorlink.Translate(tlUploadFile(port, terminalName, pcPath));
-        },
-        lead1, lead2, terminalName, pcPath, extra);
+    return Dispatch<decltype(&thrdGetHcFile)>(kQuorlink, "thrdGetHcFile",
+                                              ReceivingFile(kQuorlink, terminalName, pcPath), lead1,
+                                              lead2, terminalName, pcPath, extra);
 }
 
 TL_EXPORT std::int32_t TL_API thrdQueryStatus(void) {
@@ -209,18 +199,15 @@ TL_EXPORT std::int32_t TL_API HcSetDir(std::intptr_t lead1, std::intptr_t lead2,
 TL_EXPORT std::int32_t TL_API thrdGetHcMif(std::intptr_t lead1, std::intptr_t lead2,
                                            const char* name, std::intptr_t extra) {
     return Dispatch<decltype(&thrdGetHcMif)>(
-        kQuorlink, "thrdGetHcMif",
-        [&](std::int32_t port) { return kQuorlink.Translate(tlUploadFile(port, name, name)); },
-        lead1, lead2, name, extra);
+        kQuorlink, "thrdGetHcMif", ReceivingFile(kQuorlink, name, name), lead1, lead2, name, extra);
 }
 
 TL_EXPORT std::int32_t TL_API thrdSendMifToHc(std::intptr_t lead1, std::intptr_t lead2,
                                               const char* name, std::intptr_t extra1,
                                               std::intptr_t extra2) {
-    return Dispatch<decltype(&thrdSendMifToHc)>(
-        kQuorlink, "thrdSendMifToHc",
-        [&](std::int32_t port) { return kQuorlink.Translate(tlDownloadFile(port, name, name)); },
-        lead1, lead2, name, extra1, extra2);
+    return Dispatch<decltype(&thrdSendMifToHc)>(kQuorlink, "thrdSendMifToHc",
+                                                SendingFile(kQuorlink, name, name), lead1, lead2,
+                                                name, extra1, extra2);
 }
 
 TL_EXPORT std::int32_t TL_API GetDllVer(void) {
@@ -229,19 +216,14 @@ TL_EXPORT std::int32_t TL_API GetDllVer(void) {
 
 TL_EXPORT std::int32_t TL_API DelHcMif(std::intptr_t lead1, std::intptr_t lead2, const char* name,
                                        std::intptr_t extra) {
-    return Dispatch<decltype(&DelHcMif)>(
-        kQuorlink, "DelHcMif",
-        [&](std::int32_t port) { return kQuorlink.Translate(tlDeleteFile(port, name)); }, lead1,
-        lead2, name, extra);
+    return Dispatch<decltype(&DelHcMif)>(kQuorlink, "DelHcMif", DeletingFile(kQuorlink, name),
+                                         lead1, lead2, name, extra);
 }
 
 TL_EXPORT std::int32_t TL_API thrdGetHcNum(std::intptr_t lead1, std::intptr_t lead2, char* buffer) {
     return Dispatch<decltype(&thrdGetHcNum)>(
-        kQuorlink, "thrdGetHcNum",
-        [&](std::int32_t port) {
-            return kQuorlink.Translate(tlGetMachSysInfo(port, kTerminalNumberItem, buffer));
-        },
-        lead1, lead2, buffer);
+        kQuorlink, "thrdGetHcNum", ReadingSystemItem(kQuorlink, kTerminalNumberItem, buffer), lead1,
+        lead2, buffer);
 }
 
 // The one export whose result is a text: a null text when it fails or cannot be forwarded.

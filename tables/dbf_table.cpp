@@ -87,7 +87,7 @@ inline char* DbfTable::PendingField(std::int32_t record, std::int32_t offset) {
 // refilled from the record's start when the field lies outside it. nullptr when the file
 // does not hold them.
 inline const char* DbfTable::FieldForReading(std::int32_t record, std::int32_t position,
-                                      std::int32_t offset, std::size_t length) {
+                                             std::int32_t offset, std::size_t length) {
     if (IsPending(record)) return PendingField(record, offset);
     State& s = state_;
     const std::int64_t at = std::int64_t{position} + offset;
@@ -111,15 +111,13 @@ inline const char* DbfTable::FieldForReading(std::int32_t record, std::int32_t p
     return s.window.get() + (at - s.windowStart);
 }
 
-// Record and field of a field operation on the current record: Ok, or the result to return.
-inline DbfResult DbfTable::LocateField(std::int16_t field, std::int32_t* position,
-                                std::int32_t* offset) const {
+inline DbfTable::FieldPlace DbfTable::LocateField(std::int16_t field) const {
     const std::int64_t start = RecordStart(state_.currentRecord);
-    if (start < 0) return DbfResult::NoSuchRecord;
-    if (!HoldsField(field)) return DbfResult::NoSuchField;
-    *position = static_cast<std::int32_t>(start);
-    *offset = static_cast<std::int32_t>(state_.fields[field].fieldOffset);
-    return IsOpen() ? DbfResult::Ok : DbfResult::FileFailed;
+    if (start < 0) return FieldPlace{DbfResult::NoSuchRecord, 0, 0};
+    if (!HoldsField(field)) return FieldPlace{DbfResult::NoSuchField, 0, 0};
+    return FieldPlace{IsOpen() ? DbfResult::Ok : DbfResult::FileFailed,
+                      static_cast<std::int32_t>(start),
+                      static_cast<std::int32_t>(state_.fields[field].fieldOffset)};
 }
 
 DbfResult DbfTable::Open(const char* path) {
@@ -286,15 +284,11 @@ std::optional<std::int32_t> DbfTable::FieldPosition(std::int16_t field) const {
 DbfResult DbfTable::ReadField(std::int16_t field, char* text, std::size_t* length) {
     text[0] = '\0';
     if (length != nullptr) *length = 0;
-    std::int32_t position = 0;
-    std::int32_t offset = 0;
-    if (const DbfResult located = LocateField(field, &position, &offset);
-        located != DbfResult::Ok) {
-        return located;
-    }
+    const FieldPlace place = LocateField(field);
+    if (place.result != DbfResult::Ok) return place.result;
     const DbfFieldDescriptor& descriptor = state_.fields[field];
-    const char* bytes =
-        FieldForReading(state_.currentRecord, position, offset, descriptor.fieldLength);
+    const char* bytes = FieldForReading(state_.currentRecord, place.position, place.offset,
+                                        descriptor.fieldLength);
     if (bytes == nullptr) return DbfResult::FileFailed;
 
     std::size_t textLength = 0;
@@ -315,19 +309,15 @@ DbfResult DbfTable::ReadField(std::int16_t field, char* text, std::size_t* lengt
 }
 
 DbfResult DbfTable::WriteField(std::int16_t field, std::string_view value) {
-    std::int32_t position = 0;
-    std::int32_t offset = 0;
-    if (const DbfResult located = LocateField(field, &position, &offset);
-        located != DbfResult::Ok) {
-        return located;
-    }
+    const FieldPlace place = LocateField(field);
+    if (place.result != DbfResult::Ok) return place.result;
     const DbfFieldDescriptor& descriptor = state_.fields[field];
     const std::string_view trimmed = TrimmedView(value);
 
     // The stored bytes go straight into a collected record, or through scratch to the file.
     const bool pending = IsPending(state_.currentRecord);
     char scratch[kDbfFieldTextBytes];
-    char* stored = pending ? PendingField(state_.currentRecord, offset) : scratch;
+    char* stored = pending ? PendingField(state_.currentRecord, place.offset) : scratch;
     std::size_t storedLength = descriptor.fieldLength;
     if (descriptor.fieldType == kDbfIntegerType) {
         const std::int32_t number = ParseDecimalInteger(trimmed);
@@ -343,7 +333,8 @@ DbfResult DbfTable::WriteField(std::int16_t field, std::string_view value) {
 
     state_.windowLength = 0;
     std::FILE* file = state_.file.get();
-    if (!SeekTo(file, std::int64_t{position} + offset) || !WriteAll(file, stored, storedLength)) {
+    if (!SeekTo(file, std::int64_t{place.position} + place.offset) ||
+        !WriteAll(file, stored, storedLength)) {
         return DbfResult::FileFailed;
     }
     return DbfResult::Ok;

@@ -111,7 +111,14 @@ private:
     char* PendingField(std::int32_t record, std::int32_t offset);
     const char* FieldForReading(std::int32_t record, std::int32_t position, std::int32_t offset,
                                 std::size_t length);
-    DbfResult LocateField(std::int16_t field, std::int32_t* position, std::int32_t* offset) const;
+    // Where a field of the current record lies: Ok with the record's file position and the
+    // field's offset in the record, or the result that ends the field operation.
+    struct FieldPlace {
+        DbfResult result;
+        std::int32_t position;
+        std::int32_t offset;
+    };
+    FieldPlace LocateField(std::int16_t field) const;
 
     State state_;
 };
