@@ -20,6 +20,13 @@ namespace {
 // The version text that "version" holds: what the older interface's 20-byte buffer holds.
 constexpr std::size_t kVersionChars = 19;
 
+// down_psd and down_psd_new: the data into the machine information item that holds it.
+auto WritingPsd(const char* data) {
+    return [=](std::int32_t port) {
+        return kPendlink.SucceedingWith(kPsdWritten).Translate(tlSetMachInfo(port, kPsdItem, data));
+    };
+}
+
 }  // namespace
 
 extern "C" {
@@ -264,23 +271,12 @@ TL_EXPORT std::int32_t TL_API hs_state(std::int32_t state) {
 }
 
 TL_EXPORT std::int32_t TL_API down_psd_new(std::intptr_t lead, const char* data) {
-    return Dispatch<decltype(&down_psd_new)>(
-        kPendlink, "down_psd_new",
-        [&](std::int32_t port) {
-            return kPendlink.SucceedingWith(kPsdWritten)
-                .Translate(tlSetMachInfo(port, kPsdItem, data));
-        },
-        lead, data);
+    return Dispatch<decltype(&down_psd_new)>(kPendlink, "down_psd_new", WritingPsd(data), lead,
+                                             data);
 }
 
 TL_EXPORT std::int32_t TL_API down_psd(const char* data) {
-    return Dispatch<decltype(&down_psd)>(
-        kPendlink, "down_psd",
-        [&](std::int32_t port) {
-            return kPendlink.SucceedingWith(kPsdWritten)
-                .Translate(tlSetMachInfo(port, kPsdItem, data));
-        },
-        data);
+    return Dispatch<decltype(&down_psd)>(kPendlink, "down_psd", WritingPsd(data), data);
 }
 
 TL_EXPORT std::int32_t TL_API down_prg(const char* pcPath) {
