@@ -19,26 +19,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     termlink::DbfTable table;
-    if (termlink::DbfOpen(dbfPath.c_str(), table) != termlink::DbfOk) return 0;
+    if (table.Open(dbfPath.c_str()) != termlink::DbfResult::Ok) return 0;
     char text[termlink::kDbfFieldTextBytes];
     // The last record and the place after it, where every field must be refused.
-    const std::int64_t count = table.header.recordCount;
+    const std::int64_t count = table.Header().recordCount;
     for (const std::int64_t record : {std::int64_t{0}, count - 1, count}) {
         if (record < 0 || record > INT32_MAX) continue;
-        if (termlink::DbfSelectRecord(static_cast<std::int32_t>(record), table) != termlink::DbfOk) {
+        if (table.SelectRecord(static_cast<std::int32_t>(record)) != termlink::DbfResult::Ok) {
             continue;
         }
-        for (std::int16_t field = -1; field <= table.fieldCount; ++field) {
+        for (std::int16_t field = -1; field <= table.FieldCount(); ++field) {
             std::size_t length = 0;
-            if (termlink::DbfReadField(field, text, table, &length) == termlink::DbfOk &&
+            if (table.ReadField(field, text, &length) == termlink::DbfResult::Ok &&
                 length >= termlink::kDbfFieldTextBytes) {
                 std::abort();
             }
-            termlink::DbfWriteField(field, " -12345678901234567890 text ", table);
+            (void)table.WriteField(field, " -12345678901234567890 text ");
         }
     }
-    termlink::DbfAppendBlankRecord(table);
-    termlink::DbfWriteField(0, "appended", table);
-    termlink::DbfClose(table);
+    (void)table.AppendBlankRecord();
+    (void)table.WriteField(0, "appended");
+    // Closed on the way out, the appended record written.
     return 0;
 }

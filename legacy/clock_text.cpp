@@ -3,16 +3,15 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/bounded_text.h"
+
 namespace termlink::legacy {
 namespace {
 
 // Looks at no character past the first zero.
 bool LongEnough(const char* text) {
-    if (text == nullptr) return false;
-    for (int i = 0; i < kClockTextChars; ++i) {
-        if (text[i] == '\0') return false;
-    }
-    return true;
+    constexpr auto kChars = static_cast<std::size_t>(kClockTextChars);
+    return text != nullptr && FieldTextLength(text, kChars) == kChars;
 }
 
 // A field of width characters at offset, read like atoi reads a text of that width.

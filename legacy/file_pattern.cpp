@@ -1,6 +1,6 @@
 #include "legacy/file_pattern.h"
 
-#include "protocol/path.h"
+#include "base/pc_path.h"
 
 namespace termlink::legacy {
 namespace {

@@ -22,7 +22,4 @@ void FillLegacyListRecord(const FileInfoRecord& file, LegacyListRecord& record);
 // date as day, month, year - 2000, second, minute, hour.
 void FillLegacyDeletedRecord(const FileInfoRecord& file, LegacyDeletedRecord& record);
 
-// Stores value in the 4 bytes at destination, most significant byte first (network order).
-void StoreBigEndian32(std::uint32_t value, void* destination);
-
 }  // namespace termlink::legacy

@@ -1,3 +1,4 @@
+#include "base/export_guard.h"
 #include "legacy/legacy_lifecycle.h"
 #include "legacy/match_cache.h"
 #include "legacy/older_libraries.h"
@@ -5,7 +6,10 @@
 namespace termlink::legacy {
 
 void OnProcessAttach() {
-    for (OlderLibrary library : kOlderLibraries) (void)LoadOlderLibrary(library);
+    // Runs in the library's entry point: a load that fails to allocate is a load that failed.
+    for (OlderLibrary library : kOlderLibraries) {
+        (void)CallWithoutThrowing(platform::kNoHandle, [&] { return LoadOlderLibrary(library); });
+    }
 }
 
 void OnProcessDetach() {

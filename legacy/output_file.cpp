@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "protocol/pc_file.h"
+#include "base/pc_file.h"
 
 namespace termlink::legacy {
 

@@ -3,14 +3,14 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/bounded_text.h"
+
 namespace termlink::legacy {
 namespace {
 
 // The texts of the record are fixed-width fields; one without a zero ends at its width.
 std::string FieldText(const char* field, std::size_t width) {
-    std::size_t length = 0;
-    while (length < width && field[length] != '\0') ++length;
-    return std::string(field, length);
+    return std::string(field, FieldTextLength(field, width));
 }
 
 std::int32_t AsSigned(std::uint32_t value) { return static_cast<std::int32_t>(value); }

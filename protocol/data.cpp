@@ -21,7 +21,7 @@
 #include "base/export_guard.h"
 #include "base/wire_bytes.h"
 #include "protocol/exchange.h"
-#include "protocol/pc_file.h"
+#include "base/pc_file.h"
 
 namespace termlink {
 namespace {

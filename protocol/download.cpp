@@ -18,7 +18,7 @@
 #include "base/wire_bytes.h"
 #include "protocol/exchange.h"
 #include "protocol/file_command.h"
-#include "protocol/pc_file.h"
+#include "base/pc_file.h"
 
 namespace termlink {
 namespace {

@@ -5,7 +5,7 @@
 
 namespace termlink {
 
-static_assert(kTerminalNameBytes > kAnyNameField, "every name field fits the name buffer");
+static_assert(kPathBufferBytes > kAnyNameField, "every name field fits the name buffer");
 
 ResultCode FileCommand::ReduceName(const char* terminalName) {
     return ReduceTerminalName(terminalName, name_);
@@ -27,7 +27,7 @@ ResultCode FileCommand::Start(Exchange& exchange) {
 }
 
 ResultCode FileCommand::SendFilledNameField(Exchange& exchange, OnFailure onFailure) const {
-    std::uint8_t field[kTerminalNameBytes];
+    std::uint8_t field[kPathBufferBytes];
     BuildFilledNameField(name_, fieldLength_, field);
     return exchange.Send(field, fieldLength_, onFailure);
 }

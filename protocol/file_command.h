@@ -51,7 +51,7 @@ public:
 
 private:
     FileCommandHead head_;
-    char name_[kTerminalNameBytes] = {};
+    char name_[kPathBufferBytes] = {};
     std::uint32_t fieldLength_ = 0;
     std::uint32_t blockSize_ = 0;
 };

@@ -27,7 +27,7 @@ void FillFileInfoRecord(const TerminalFileEntry& entry, FileInfoRecord& record) 
     std::memcpy(record.dateTime, entry.dateTime, sizeof record.dateTime);
 }
 
-ResultCode ReduceTerminalName(const char* terminalName, char (&name)[kTerminalNameBytes]) {
+ResultCode ReduceTerminalName(const char* terminalName, char (&name)[kPathBufferBytes]) {
     std::memset(name, 0, sizeof name);
     return SplitPath(terminalName, name, nullptr, nullptr) ? Ok : InvalidParameter;
 }

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "protocol/path.h"
+#include "base/pc_path.h"
 #include "termlink.h"
 
 namespace termlink {
@@ -32,16 +32,10 @@ static_assert(sizeof(TerminalFileEntry) == kTerminalFileEntryBytes, "entry is 64
 // characters, so the record's name is always zero-terminated.
 void FillFileInfoRecord(const TerminalFileEntry& entry, FileInfoRecord& record);
 
-// Room for the terminal name as SplitPath gives it: a path of at most 259 characters and a
-// zero.
-constexpr std::size_t kTerminalNameBytes = kPathBufferBytes;
-// Longest path the file commands accept (PC paths and terminal names), without the zero.
-constexpr std::size_t kMaxPathChars = kLongestPath;
-
 // The name the terminal knows a file by (SplitPath's name output: last component, A to Z
 // lowered) into name, zero-filled after the name. InvalidParameter when terminalName is
 // absent or longer than 259 characters (a longer path would be cut, naming another file).
-ResultCode ReduceTerminalName(const char* terminalName, char (&name)[kTerminalNameBytes]);
+ResultCode ReduceTerminalName(const char* terminalName, char (&name)[kPathBufferBytes]);
 
 // The name field of the download header: the name cut to fieldLength - 1 characters, then
 // zeros up to fieldLength, so its last byte is always 0. field holds fieldLength bytes;

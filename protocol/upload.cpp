@@ -19,8 +19,8 @@
 #include "base/wire_bytes.h"
 #include "protocol/exchange.h"
 #include "protocol/file_command.h"
-#include "protocol/path.h"
-#include "protocol/pc_file.h"
+#include "base/pc_path.h"
+#include "base/pc_file.h"
 
 namespace termlink {
 namespace {
@@ -34,20 +34,13 @@ constexpr std::uint32_t kLargestBlock = 0xFFFF;
 constexpr char kUploadTitle[] =
     "\xd5\xfd\xd4\xda\xc9\xcf\xb4\xab\xce\xc4\xbc\xfe\xa3\xba%s, \xc7\xeb\xc9\xd4\xba\xf2...";
 
-// Makes the missing folders of the PC path's folder part. Its outcome shows in the opening
-// of the file that follows.
-void PrepareFolders(const char* pcPath) {
-    char folder[kTerminalNameBytes];
-    if (FolderPart(pcPath, folder)) CreateFolderPath(folder);
-}
-
 ResultCode UploadFile(std::int32_t port, const char* terminalName, const char* pcPath,
                       std::int32_t deviceSelector) {
     FileCommand command(kUploadHead);
     if (const ResultCode r = command.ReduceName(terminalName); r != Ok) return r;
     if (!PcPathAcceptable(pcPath)) return FileOpenError;
     std::vector<std::uint8_t> block(kLargestBlock);
-    PrepareFolders(pcPath);
+    MakeFolderOfFile(pcPath);  // what cannot be made shows in the opening that follows
     PcFile file = OpenPcFileForWriting(pcPath);
     if (!file) return FileOpenError;
 
@@ -65,7 +58,7 @@ ResultCode UploadFile(std::int32_t port, const char* terminalName, const char* p
     }
     const std::uint32_t fileSize = ReadLittle32(sizeReply + 1);
 
-    char title[sizeof kUploadTitle + kTerminalNameBytes];
+    char title[sizeof kUploadTitle + kPathBufferBytes];
     std::snprintf(title, sizeof title, kUploadTitle, command.Name());
     exchange.StartProgress(title);
 

@@ -51,13 +51,13 @@ constexpr long kDbfShortestFile = 64;
 constexpr std::int64_t kDbfLargestFile = 0x7FFFFFFF;
 
 // Results of the table operations; internal, mapped onto ResultCode by the conversions.
-enum DbfResult : int {
-    DbfOk = 0,
-    DbfFileTooShort = -1,  // shorter than 64 bytes
-    DbfFileFailed = -2,    // cannot be opened or created; a positioning, read or write failed
-    DbfNoSuchRecord = -3,
-    DbfNoSuchField = -4,
-    DbfBadLayout = -5,     // header or descriptors that describe no table this layer can hold
+enum class [[nodiscard]] DbfResult : int {
+    Ok = 0,
+    FileTooShort = -1,  // shorter than 64 bytes
+    FileFailed = -2,    // cannot be opened or created; a positioning, read or write failed
+    NoSuchRecord = -3,
+    NoSuchField = -4,
+    BadLayout = -5,     // header or descriptors that describe no table this layer can hold
 };
 
 }  // namespace termlink

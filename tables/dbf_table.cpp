@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "base/bounded_text.h"
 #include "platform/local_clock.h"
 #include "tables/field_text.h"
 
@@ -52,229 +53,243 @@ bool IntegerFieldsFit(const DbfFieldDescriptor* fields, int count) {
     return true;
 }
 
-bool IsPending(const DbfTable& table, std::int32_t record) {
-    const auto number = static_cast<std::uint32_t>(record);
-    return table.pendingCount > 0 && number >= table.pendingFirst &&
-           number - table.pendingFirst < table.pendingCount;
+}  // namespace
+
+DbfTable::~DbfTable() { (void)Close(); }
+
+inline std::int64_t DbfTable::RecordStart(std::int32_t record) const {
+    const std::int64_t number = record;
+    if (number < 0 || number >= state_.header.recordCount || number >= state_.storedRecords) {
+        return -1;
+    }
+    const std::int64_t position =
+        std::int64_t{state_.header.headerLength} + number * state_.header.recordLength;
+    return position <= kDbfLargestFile ? position : -1;
 }
 
-char* PendingField(DbfTable& table, std::int32_t record, std::int32_t offset) {
+inline bool DbfTable::HoldsField(std::int16_t field) const {
+    return field >= 0 && field < state_.fieldCount;
+}
+
+inline bool DbfTable::IsPending(std::int32_t record) const {
+    const auto number = static_cast<std::uint32_t>(record);
+    return state_.pendingCount > 0 && number >= state_.pendingFirst &&
+           number - state_.pendingFirst < state_.pendingCount;
+}
+
+inline char* DbfTable::PendingField(std::int32_t record, std::int32_t offset) {
     const std::size_t recordStart = static_cast<std::size_t>(
-        static_cast<std::uint32_t>(record) - table.pendingFirst) * table.header.recordLength;
-    return table.pending.data() + recordStart + static_cast<std::size_t>(offset);
+        static_cast<std::uint32_t>(record) - state_.pendingFirst) * state_.header.recordLength;
+    return state_.pending.data() + recordStart + static_cast<std::size_t>(offset);
 }
 
 // The field's bytes in memory: from the collected records, or from the read-ahead window,
 // refilled from the record's start when the field lies outside it. nullptr when the file
 // does not hold them.
-const char* FieldForReading(DbfTable& table, std::int32_t record, std::int32_t position,
-                            std::int32_t offset, std::size_t length) {
-    if (IsPending(table, record)) return PendingField(table, record, offset);
+inline const char* DbfTable::FieldForReading(std::int32_t record, std::int32_t position,
+                                             std::int32_t offset, std::size_t length) {
+    if (IsPending(record)) return PendingField(record, offset);
+    State& s = state_;
     const std::int64_t at = std::int64_t{position} + offset;
     const auto inWindow = [&] {
-        return at >= table.windowStart &&
+        return at >= s.windowStart &&
                at + static_cast<std::int64_t>(length) <=
-                   table.windowStart + static_cast<std::int64_t>(table.windowLength);
+                   s.windowStart + static_cast<std::int64_t>(s.windowLength);
     };
-    if (table.windowLength == 0 || !inWindow()) {
-        if (!table.window) {
+    if (s.windowLength == 0 || !inWindow()) {
+        if (!s.window) {
             // Large enough for any record, never larger than the table's size calls for.
-            table.windowCapacity = table.windowCapacity > 0 ? table.windowCapacity : kWindowBytes;
-            table.window.reset(new char[table.windowCapacity]);
+            s.windowCapacity = s.windowCapacity > 0 ? s.windowCapacity : kWindowBytes;
+            s.window.reset(new char[s.windowCapacity]);
         }
-        table.windowLength = 0;
-        if (!SeekTo(table.file.get(), position)) return nullptr;
-        table.windowStart = position;
-        table.windowLength = std::fread(table.window.get(), 1, table.windowCapacity, table.file.get());
+        s.windowLength = 0;
+        if (!SeekTo(s.file.get(), position)) return nullptr;
+        s.windowStart = position;
+        s.windowLength = std::fread(s.window.get(), 1, s.windowCapacity, s.file.get());
         if (!inWindow()) return nullptr;
     }
-    return table.window.get() + (at - table.windowStart);
+    return s.window.get() + (at - s.windowStart);
 }
 
-// Record and field of a field operation on the current record: DbfOk, or the code to return.
-int LocateField(const DbfTable& table, std::int16_t field, std::int32_t* position,
-                std::int32_t* offset) {
-    *position = DbfRecordPosition(table.currentRecord, table);
-    if (*position < 0) return DbfNoSuchRecord;
-    *offset = DbfFieldPosition(field, table);
-    if (*offset < 0) return DbfNoSuchField;
-    return table.file ? DbfOk : DbfFileFailed;
+inline DbfTable::FieldPlace DbfTable::LocateField(std::int16_t field) const {
+    const std::int64_t start = RecordStart(state_.currentRecord);
+    if (start < 0) return FieldPlace{DbfResult::NoSuchRecord, 0, 0};
+    if (!HoldsField(field)) return FieldPlace{DbfResult::NoSuchField, 0, 0};
+    return FieldPlace{IsOpen() ? DbfResult::Ok : DbfResult::FileFailed,
+                      static_cast<std::int32_t>(start),
+                      static_cast<std::int32_t>(state_.fields[field].fieldOffset)};
 }
 
-}  // namespace
-
-int DbfOpen(const char* path, DbfTable& table) {
-    table = DbfTable{};
-    if (path == nullptr) return DbfFileFailed;
+DbfResult DbfTable::Open(const char* path) {
+    (void)Close();
+    if (path == nullptr) return DbfResult::FileFailed;
     // Update mode, as the table may be written to: a read-only file is refused here.
-    StdioFile file(std::fopen(path, "rb+"));
-    if (!file) return DbfFileFailed;
-    if (std::fseek(file.get(), 0, SEEK_END) != 0) return DbfFileFailed;
+    PcFile file(std::fopen(path, "rb+"));
+    if (!file) return DbfResult::FileFailed;
+    if (std::fseek(file.get(), 0, SEEK_END) != 0) return DbfResult::FileFailed;
     const long size = std::ftell(file.get());
-    if (size < 0 || size > kDbfLargestFile) return DbfFileFailed;
-    if (size < kDbfShortestFile) return DbfFileTooShort;
+    if (size < 0 || size > kDbfLargestFile) return DbfResult::FileFailed;
+    if (size < kDbfShortestFile) return DbfResult::FileTooShort;
 
     DbfHeader header;
-    if (!SeekTo(file.get(), 0) || !ReadAll(file.get(), &header, kHeaderBytes)) return DbfFileFailed;
+    if (!SeekTo(file.get(), 0) || !ReadAll(file.get(), &header, kHeaderBytes)) {
+        return DbfResult::FileFailed;
+    }
     const std::uint32_t beforeFields =
         header.version == kDbfVersionWithExtension ? 1 + kDbfExtensionBytes : 1;
     const std::uint32_t headerLength = header.headerLength;
-    if (headerLength < kHeaderBytes + beforeFields) return DbfBadLayout;
+    if (headerLength < kHeaderBytes + beforeFields) return DbfResult::BadLayout;
     const std::uint32_t fieldCount = (headerLength - kHeaderBytes - beforeFields) / kDescriptorBytes;
-    if (fieldCount > kDbfMaxFields) return DbfBadLayout;
+    if (fieldCount > kDbfMaxFields) return DbfResult::BadLayout;
 
-    DbfFieldDescriptor* fields = table.fields.data();
-    if (!ReadAll(file.get(), fields, fieldCount * kDescriptorBytes)) {
-        table = DbfTable{};
-        return DbfFileFailed;
-    }
+    // Read into a fresh state, so that a failure leaves the table cleared.
+    State opened;
+    DbfFieldDescriptor* fields = opened.fields.data();
+    if (!ReadAll(file.get(), fields, fieldCount * kDescriptorBytes)) return DbfResult::FileFailed;
     const int count = static_cast<int>(fieldCount);
     // Every field must lie inside the record, or reading it would take bytes of the next one.
     if (AssignOffsets(fields, count) > header.recordLength || !IntegerFieldsFit(fields, count)) {
-        table = DbfTable{};
-        return DbfBadLayout;
+        return DbfResult::BadLayout;
     }
 
     const std::uint32_t recordsInFile =
         static_cast<std::uint32_t>(size) >= headerLength
             ? (static_cast<std::uint32_t>(size) - headerLength) / header.recordLength
             : 0;
-    table.file = std::move(file);
-    table.header = header;
-    table.fieldCount = static_cast<std::int16_t>(count);
-    table.storedRecords = std::min(header.recordCount, recordsInFile);
-    table.windowCapacity = static_cast<std::size_t>(
+    opened.file = std::move(file);
+    opened.header = header;
+    opened.fieldCount = static_cast<std::int16_t>(count);
+    opened.storedRecords = std::min(header.recordCount, recordsInFile);
+    opened.windowCapacity = static_cast<std::size_t>(
         std::min<long>(static_cast<long>(kWindowBytes), std::max<long>(size, header.recordLength)));
-    table.currentRecord = 0;
-    return DbfOk;
+    opened.currentRecord = 0;
+    state_ = std::move(opened);
+    return DbfResult::Ok;
 }
 
-int DbfCreate(const char* path, DbfTable& table) {
-    table = DbfTable{};
-    if (path == nullptr) return DbfFileFailed;
-    StdioFile file(std::fopen(path, "wb+"));
-    if (!file) return DbfFileFailed;
+DbfResult DbfTable::Create(const char* path) {
+    (void)Close();
+    if (path == nullptr) return DbfResult::FileFailed;
+    PcFile file(std::fopen(path, "wb+"));
+    if (!file) return DbfResult::FileFailed;
     const platform::LocalDateTime today = platform::LocalClock();
-    table.header.version = kDbfVersion;
-    table.header.updateYear = static_cast<std::uint8_t>(today.year % 100);
-    table.header.updateMonth = static_cast<std::uint8_t>(today.month);
-    table.header.updateDay = static_cast<std::uint8_t>(today.day);
-    table.header.recordCount = 0;
-    table.header.headerLength = kHeaderBytes + 1;
-    table.header.recordLength = 1;
-    table.file = std::move(file);
-    return DbfOk;
+    DbfHeader& header = state_.header;
+    header.version = kDbfVersion;
+    header.updateYear = static_cast<std::uint8_t>(today.year % 100);
+    header.updateMonth = static_cast<std::uint8_t>(today.month);
+    header.updateDay = static_cast<std::uint8_t>(today.day);
+    header.recordCount = 0;
+    header.headerLength = kHeaderBytes + 1;
+    header.recordLength = 1;
+    state_.file = std::move(file);
+    return DbfResult::Ok;
 }
 
-int DbfWriteFields(const DbfFieldDescriptor* descriptors, int count, DbfTable& table) {
-    if (!table.file) return DbfFileFailed;
+DbfResult DbfTable::WriteFields(const DbfFieldDescriptor* descriptors, int count) {
+    if (!IsOpen()) return DbfResult::FileFailed;
     if (count < 0 || count > kDbfMaxFields || (count > 0 && descriptors == nullptr)) {
-        return DbfBadLayout;
+        return DbfResult::BadLayout;
     }
-    if (!IntegerFieldsFit(descriptors, count)) return DbfBadLayout;
+    if (!IntegerFieldsFit(descriptors, count)) return DbfResult::BadLayout;
 
-    std::copy(descriptors, descriptors + count, table.fields.begin());
-    table.fieldCount = static_cast<std::int16_t>(count);
-    const std::uint32_t recordLength = AssignOffsets(table.fields.data(), count);
+    State& s = state_;
+    std::copy(descriptors, descriptors + count, s.fields.begin());
+    s.fieldCount = static_cast<std::int16_t>(count);
+    const std::uint32_t recordLength = AssignOffsets(s.fields.data(), count);
     // At most 33 + 256 * 32 and 1 + 256 * 255: both fit their 16-bit fields.
-    table.header.headerLength =
-        static_cast<std::uint16_t>(table.header.headerLength + count * kDescriptorBytes);
-    table.header.recordLength =
-        static_cast<std::uint16_t>(table.header.recordLength + (recordLength - 1));
-    table.storedRecords = table.header.recordCount;
+    s.header.headerLength =
+        static_cast<std::uint16_t>(s.header.headerLength + count * kDescriptorBytes);
+    s.header.recordLength = static_cast<std::uint16_t>(s.header.recordLength + (recordLength - 1));
+    s.storedRecords = s.header.recordCount;
 
     std::vector<char> block(kHeaderBytes + count * kDescriptorBytes + 1);
-    std::memcpy(block.data(), &table.header, kHeaderBytes);
-    std::memcpy(block.data() + kHeaderBytes, table.fields.data(), count * kDescriptorBytes);
+    std::memcpy(block.data(), &s.header, kHeaderBytes);
+    std::memcpy(block.data() + kHeaderBytes, s.fields.data(), count * kDescriptorBytes);
     block.back() = static_cast<char>(kDbfHeaderTerminator);
     // Flushed at once: from here on the file on disk is a table, if one without records.
-    std::FILE* file = table.file.get();
+    std::FILE* file = s.file.get();
     if (!SeekTo(file, 0) || !WriteAll(file, block.data(), block.size()) || std::fflush(file) != 0) {
-        return DbfFileFailed;
+        return DbfResult::FileFailed;
     }
-    return DbfOk;
+    return DbfResult::Ok;
 }
 
-int DbfAppendBlankRecord(DbfTable& table) {
-    if (!table.file) return DbfFileFailed;
-    const std::size_t recordLength = table.header.recordLength;
+DbfResult DbfTable::AppendBlankRecord() {
+    if (!IsOpen()) return DbfResult::FileFailed;
+    State& s = state_;
+    const std::size_t recordLength = s.header.recordLength;
     // The new record and the end marker must stay within the positions the file can reach.
-    const std::int64_t end = std::int64_t{table.header.headerLength} +
-                             (std::int64_t{table.header.recordCount} + 1) * recordLength + 1;
-    if (end > kDbfLargestFile) return DbfFileFailed;
+    const std::int64_t end = std::int64_t{s.header.headerLength} +
+                             (std::int64_t{s.header.recordCount} + 1) * recordLength + 1;
+    if (end > kDbfLargestFile) return DbfResult::FileFailed;
 
-    if (table.pendingCount > 0 && table.pending.size() + recordLength > kPendingBytes) {
-        if (DbfFlush(table) != DbfOk) return DbfFileFailed;
+    if (s.pendingCount > 0 && s.pending.size() + recordLength > kPendingBytes) {
+        if (Flush() != DbfResult::Ok) return DbfResult::FileFailed;
     }
-    if (table.pendingCount == 0) {
+    if (s.pendingCount == 0) {
         // The buffer grows with the records collected, to about kPendingBytes at most.
-        table.pending.clear();
-        table.pendingFirst = table.header.recordCount;
+        s.pending.clear();
+        s.pendingFirst = s.header.recordCount;
     }
-    table.pending.resize(table.pending.size() + recordLength, kDbfBlank);
-    ++table.pendingCount;
-    if (table.storedRecords == table.header.recordCount) ++table.storedRecords;
-    ++table.header.recordCount;
-    table.currentRecord = static_cast<std::int32_t>(table.header.recordCount - 1);
-    return DbfOk;
+    s.pending.resize(s.pending.size() + recordLength, kDbfBlank);
+    ++s.pendingCount;
+    if (s.storedRecords == s.header.recordCount) ++s.storedRecords;
+    ++s.header.recordCount;
+    s.currentRecord = static_cast<std::int32_t>(s.header.recordCount - 1);
+    return DbfResult::Ok;
 }
 
-int DbfFlush(DbfTable& table) {
-    if (!table.file) return DbfFileFailed;
-    if (table.pendingCount == 0) return DbfOk;
-    std::FILE* file = table.file.get();
-    const std::int64_t start = std::int64_t{table.header.headerLength} +
-                               std::int64_t{table.pendingFirst} * table.header.recordLength;
-    table.pending.push_back(static_cast<char>(kDbfEndMarker));
+DbfResult DbfTable::Flush() {
+    if (!IsOpen()) return DbfResult::FileFailed;
+    State& s = state_;
+    if (s.pendingCount == 0) return DbfResult::Ok;
+    std::FILE* file = s.file.get();
+    const std::int64_t start = std::int64_t{s.header.headerLength} +
+                               std::int64_t{s.pendingFirst} * s.header.recordLength;
+    s.pending.push_back(static_cast<char>(kDbfEndMarker));
     // The records and the end marker first; the header counts them only once they are out.
     const bool recordsWritten =
-        SeekTo(file, start) && WriteAll(file, table.pending.data(), table.pending.size());
-    table.pending.clear();
-    table.pendingCount = 0;
-    table.windowLength = 0;
-    if (!recordsWritten) return DbfFileFailed;
-    const bool headerWritten = SeekTo(file, 0) && WriteAll(file, &table.header, kHeaderBytes) &&
-                               std::fflush(file) == 0;
-    return headerWritten ? DbfOk : DbfFileFailed;
+        SeekTo(file, start) && WriteAll(file, s.pending.data(), s.pending.size());
+    s.pending.clear();
+    s.pendingCount = 0;
+    s.windowLength = 0;
+    if (!recordsWritten) return DbfResult::FileFailed;
+    const bool headerWritten =
+        SeekTo(file, 0) && WriteAll(file, &s.header, kHeaderBytes) && std::fflush(file) == 0;
+    return headerWritten ? DbfResult::Ok : DbfResult::FileFailed;
 }
 
-int DbfSelectRecord(std::int32_t record, DbfTable& table) {
+DbfResult DbfTable::SelectRecord(std::int32_t record) {
     const std::int64_t number = record;
-    if (number < 0 || number > table.header.recordCount) return DbfNoSuchRecord;
+    if (number < 0 || number > state_.header.recordCount) return DbfResult::NoSuchRecord;
     // A record that the header counts but the file does not hold cannot be selected either.
-    if (number < table.header.recordCount && number >= table.storedRecords) return DbfNoSuchRecord;
-    table.currentRecord = record;
-    return DbfOk;
-}
-
-std::int32_t DbfRecordPosition(std::int32_t record, const DbfTable& table) {
-    const std::int64_t number = record;
-    if (number < 0 || number >= table.header.recordCount || number >= table.storedRecords) {
-        return DbfNoSuchRecord;
+    if (number < state_.header.recordCount && number >= state_.storedRecords) {
+        return DbfResult::NoSuchRecord;
     }
-    const std::int64_t position =
-        std::int64_t{table.header.headerLength} + number * table.header.recordLength;
-    if (position > kDbfLargestFile) return DbfNoSuchRecord;
-    return static_cast<std::int32_t>(position);
+    state_.currentRecord = record;
+    return DbfResult::Ok;
 }
 
-std::int32_t DbfFieldPosition(std::int16_t field, const DbfTable& table) {
-    if (field < 0 || field >= table.fieldCount) return DbfNoSuchField;
-    return static_cast<std::int32_t>(table.fields[field].fieldOffset);
+std::optional<std::int32_t> DbfTable::RecordPosition(std::int32_t record) const {
+    const std::int64_t start = RecordStart(record);
+    if (start < 0) return std::nullopt;
+    return static_cast<std::int32_t>(start);
 }
 
-int DbfReadField(std::int16_t field, char* text, DbfTable& table, std::size_t* length) {
+std::optional<std::int32_t> DbfTable::FieldPosition(std::int16_t field) const {
+    if (!HoldsField(field)) return std::nullopt;
+    return static_cast<std::int32_t>(state_.fields[field].fieldOffset);
+}
+
+DbfResult DbfTable::ReadField(std::int16_t field, char* text, std::size_t* length) {
     text[0] = '\0';
     if (length != nullptr) *length = 0;
-    std::int32_t position = 0;
-    std::int32_t offset = 0;
-    if (const int located = LocateField(table, field, &position, &offset); located != DbfOk) {
-        return located;
-    }
-    const DbfFieldDescriptor& descriptor = table.fields[field];
-    const char* bytes =
-        FieldForReading(table, table.currentRecord, position, offset, descriptor.fieldLength);
-    if (bytes == nullptr) return DbfFileFailed;
+    const FieldPlace place = LocateField(field);
+    if (place.result != DbfResult::Ok) return place.result;
+    const DbfFieldDescriptor& descriptor = state_.fields[field];
+    const char* bytes = FieldForReading(state_.currentRecord, place.position, place.offset,
+                                        descriptor.fieldLength);
+    if (bytes == nullptr) return DbfResult::FileFailed;
 
     std::size_t textLength = 0;
     if (descriptor.fieldType == kDbfIntegerType) {
@@ -283,29 +298,26 @@ int DbfReadField(std::int16_t field, char* text, DbfTable& table, std::size_t* l
         textLength = FormatDecimal(value, text);
     } else {
         // The value is text: it ends at a zero byte, if the field holds one.
-        const std::size_t valueLength = LengthBeforeZero(bytes, descriptor.fieldLength);
+        const std::size_t valueLength = FieldTextLength(bytes, descriptor.fieldLength);
         const std::string_view trimmed = TrimmedView(std::string_view(bytes, valueLength));
         CopyFieldBytes(text, trimmed.data(), trimmed.size());
         textLength = trimmed.size();
     }
     text[textLength] = '\0';
     if (length != nullptr) *length = textLength;
-    return DbfOk;
+    return DbfResult::Ok;
 }
 
-int DbfWriteField(std::int16_t field, std::string_view value, DbfTable& table) {
-    std::int32_t position = 0;
-    std::int32_t offset = 0;
-    if (const int located = LocateField(table, field, &position, &offset); located != DbfOk) {
-        return located;
-    }
-    const DbfFieldDescriptor& descriptor = table.fields[field];
+DbfResult DbfTable::WriteField(std::int16_t field, std::string_view value) {
+    const FieldPlace place = LocateField(field);
+    if (place.result != DbfResult::Ok) return place.result;
+    const DbfFieldDescriptor& descriptor = state_.fields[field];
     const std::string_view trimmed = TrimmedView(value);
 
     // The stored bytes go straight into a collected record, or through scratch to the file.
-    const bool pending = IsPending(table, table.currentRecord);
+    const bool pending = IsPending(state_.currentRecord);
     char scratch[kDbfFieldTextBytes];
-    char* stored = pending ? PendingField(table, table.currentRecord, offset) : scratch;
+    char* stored = pending ? PendingField(state_.currentRecord, place.offset) : scratch;
     std::size_t storedLength = descriptor.fieldLength;
     if (descriptor.fieldType == kDbfIntegerType) {
         const std::int32_t number = ParseDecimalInteger(trimmed);
@@ -317,28 +329,29 @@ int DbfWriteField(std::int16_t field, std::string_view value, DbfTable& table) {
         CopyFieldBytes(stored, trimmed.data(), copied);
         FillFieldSpaces(stored + copied, storedLength - copied);
     }
-    if (pending) return DbfOk;
+    if (pending) return DbfResult::Ok;
 
-    table.windowLength = 0;
-    std::FILE* file = table.file.get();
-    if (!SeekTo(file, std::int64_t{position} + offset) || !WriteAll(file, stored, storedLength)) {
-        return DbfFileFailed;
+    state_.windowLength = 0;
+    std::FILE* file = state_.file.get();
+    if (!SeekTo(file, std::int64_t{place.position} + place.offset) ||
+        !WriteAll(file, stored, storedLength)) {
+        return DbfResult::FileFailed;
     }
-    return DbfOk;
+    return DbfResult::Ok;
 }
 
-int DbfWriteField(std::int16_t field, const char* value, DbfTable& table) {
+DbfResult DbfTable::WriteField(std::int16_t field, const char* value) {
     // A text ends at its zero byte.
-    return DbfWriteField(field, std::string_view(value != nullptr ? value : ""), table);
+    return WriteField(field, std::string_view(value != nullptr ? value : ""));
 }
 
-int DbfClose(DbfTable& table) {
-    int result = DbfOk;
-    if (table.file) {
-        if (DbfFlush(table) != DbfOk) result = DbfFileFailed;
-        if (std::fclose(table.file.release()) != 0) result = DbfFileFailed;
+DbfResult DbfTable::Close() {
+    DbfResult result = DbfResult::Ok;
+    if (IsOpen()) {
+        if (Flush() != DbfResult::Ok) result = DbfResult::FileFailed;
+        if (std::fclose(state_.file.release()) != 0) result = DbfResult::FileFailed;
     }
-    table = DbfTable{};
+    state_ = State{};
     return result;
 }
 

@@ -5,14 +5,6 @@
 
 namespace termlink {
 
-char* TrimBlanks(char* text) {
-    if (text == nullptr) return nullptr;
-    const std::string_view trimmed = TrimmedView(text);
-    std::memmove(text, trimmed.data(), trimmed.size());
-    text[trimmed.size()] = '\0';
-    return text;
-}
-
 std::int32_t ParseDecimalInteger(std::string_view text) {
     std::size_t at = 0;
     bool negative = false;

@@ -16,14 +16,8 @@ inline bool IsBlank(char c) {
     return byte <= ' ' && ((kBlanks >> byte) & 1) != 0;
 }
 
-// Moves the text between its first and last non-blank bytes to its start and ends it there.
-// Returns text; an absent text gives an absent result.
-char* TrimBlanks(char* text);
-
 namespace field_text_detail {
 constexpr std::uint64_t kEightSpaces = 0x2020202020202020ull;
-constexpr std::uint64_t kEightOnes = 0x0101010101010101ull;
-constexpr std::uint64_t kEightHighBits = 0x8080808080808080ull;
 inline std::uint64_t EightBytes(const char* bytes) {
     std::uint64_t word;
     std::memcpy(&word, bytes, sizeof word);
@@ -70,21 +64,6 @@ inline std::string_view TrimmedView(std::string_view text) {
     while (end > first && IsBlank(bytes[end - 1])) --end;
     while (first < end && IsBlank(bytes[first])) ++first;
     return std::string_view(bytes + first, end - first);
-}
-
-// Length of the part of bytes before its first zero byte (length when there is none).
-inline std::size_t LengthBeforeZero(const char* bytes, std::size_t length) {
-    using namespace field_text_detail;
-    std::size_t at = 0;
-    // Eight bytes at a time while none of them is zero.
-    for (; at + 8 <= length; at += 8) {
-        const std::uint64_t word = EightBytes(bytes + at);
-        if (((word - kEightOnes) & ~word & kEightHighBits) != 0) break;
-    }
-    for (; at < length; ++at) {
-        if (bytes[at] == '\0') return at;
-    }
-    return length;
 }
 
 // An optional sign, then decimal digits up to the first other byte; no digits give 0. Values

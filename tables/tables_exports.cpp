@@ -1,6 +1,7 @@
 // Exports of the table conversion. No link is opened; nothing is shared between calls.
 #include <cstdint>
 
+#include "base/export_guard.h"
 #include "tables/conversion.h"
 
 namespace termlink {
@@ -11,16 +12,6 @@ char DelimiterByte(std::int32_t delimiter) {
     return static_cast<char>(static_cast<std::uint8_t>(delimiter & 0xFF));
 }
 
-// No exception leaves the library; the only one possible is a failed buffer allocation.
-template <typename Conversion>
-ResultCode Guarded(Conversion&& conversion) noexcept {
-    try {
-        return conversion();
-    } catch (...) {
-        return FileOpenError;
-    }
-}
-
 }  // namespace
 }  // namespace termlink
 
@@ -28,14 +19,14 @@ extern "C" {
 
 TL_EXPORT ResultCode TL_API tlTxtToDbf(const char* textPath, const char* dbfPath,
                                        std::int32_t delimiter) {
-    return termlink::Guarded([&] {
+    return termlink::CallWithoutThrowing(termlink::kTableFallback, [&] {
         return termlink::TextToDbf(textPath, dbfPath, termlink::DelimiterByte(delimiter));
     });
 }
 
 TL_EXPORT ResultCode TL_API tlDbfToTxt(const char* dbfPath, const char* textPath,
                                        std::int32_t delimiter) {
-    return termlink::Guarded([&] {
+    return termlink::CallWithoutThrowing(termlink::kTableFallback, [&] {
         return termlink::DbfToText(dbfPath, textPath, termlink::DelimiterByte(delimiter));
     });
 }

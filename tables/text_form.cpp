@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "base/bounded_text.h"
 #include "tables/field_text.h"
 
 namespace termlink {
@@ -57,11 +58,8 @@ bool ParseFieldLine(std::string_view line, DbfFieldDescriptor& descriptor) {
 }
 
 std::size_t FormatFieldLine(const DbfFieldDescriptor& descriptor, char* line) {
-    std::size_t length = 0;
-    for (std::size_t i = 0; i < sizeof descriptor.fieldName && descriptor.fieldName[i] != '\0';
-         ++i) {
-        line[length++] = descriptor.fieldName[i];
-    }
+    std::size_t length = FieldTextLength(descriptor.fieldName, sizeof descriptor.fieldName);
+    std::memcpy(line, descriptor.fieldName, length);
     line[length++] = ':';
     line[length++] = descriptor.fieldType;
     line[length++] = ' ';
@@ -74,7 +72,7 @@ std::size_t FormatFieldLine(const DbfFieldDescriptor& descriptor, char* line) {
 }
 
 bool StoreDelimitedLine(std::string_view line, char delimiter, DbfTable& table) {
-    if (delimiter == '\0') return DbfWriteField(0, line, table) == DbfOk;
+    if (delimiter == '\0') return table.WriteField(0, line) == DbfResult::Ok;
     const char* const end = line.data() + line.size();
     const char* piece = line.data();
     std::int16_t field = 0;
@@ -84,8 +82,8 @@ bool StoreDelimitedLine(std::string_view line, char delimiter, DbfTable& table) 
         while (stop != end && *stop != delimiter) ++stop;
         // A table has at most 256 fields: a 257th piece is refused by the table before the
         // field number could overflow.
-        if (DbfWriteField(field, std::string_view(piece, static_cast<std::size_t>(stop - piece)),
-                          table) != DbfOk) {
+        if (table.WriteField(field, std::string_view(piece, static_cast<std::size_t>(stop - piece))) !=
+            DbfResult::Ok) {
             return false;
         }
         if (stop == end) return true;

@@ -3,26 +3,15 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "base/pc_file.h"
+#include "base/pc_path.h"
 #include "tables/conversion.h"
 #include "tables/dbf_table.h"
-#include "tables/output_folder.h"
-#include "tables/stdio_file.h"
 #include "tables/text_form.h"
 #include "tables/text_lines.h"
 
 namespace termlink {
 namespace {
-
-// Size of an open file, or SIZE_MAX when it cannot be told; the file is left at its start.
-std::size_t FileBytes(std::FILE* file) {
-    std::size_t bytes = SIZE_MAX;
-    if (std::fseek(file, 0, SEEK_END) == 0) {
-        const long end = std::ftell(file);
-        if (end >= 0) bytes = static_cast<std::size_t>(end);
-    }
-    std::rewind(file);
-    return bytes;
-}
 
 // The status of a line read as the result that ends the conversion.
 ResultCode ReadFailure(TextLineReader::Status status) {
@@ -53,7 +42,7 @@ ResultCode StoreRecords(TextLineReader& reader, char delimiter, DbfTable& table)
         if (status == TextLineReader::Status::End) return Ok;
         // A line too long for the line buffer is refused whole, never split into two records.
         if (status != TextLineReader::Status::Line) return ReadFailure(status);
-        if (DbfAppendBlankRecord(table) != DbfOk) return FileOpenError;
+        if (table.AppendBlankRecord() != DbfResult::Ok) return FileOpenError;
         if (!StoreDelimitedLine(line, delimiter, table)) return FileFormatError;
     }
 }
@@ -61,13 +50,15 @@ ResultCode StoreRecords(TextLineReader& reader, char delimiter, DbfTable& table)
 }  // namespace
 
 ResultCode TextToDbf(const char* textPath, const char* dbfPath, char delimiter) {
-    if (!UsablePath(textPath) || !UsablePath(dbfPath)) return FileOpenError;
+    if (!PcPathAcceptable(textPath) || !PcPathAcceptable(dbfPath)) return FileOpenError;
     // Binary: the reader itself treats CR LF and Ctrl-Z as the Windows text mode does.
-    StdioFile text(std::fopen(textPath, "rb"));
+    PcFile text(std::fopen(textPath, "rb"));
     if (!text) return FileOpenError;
     MakeFolderOfFile(dbfPath);
 
-    TextLineReader reader(text.get(), FileBytes(text.get()));
+    // The file's size keeps the reader's buffer of a small text small.
+    std::uint32_t textBytes = 0;
+    TextLineReader reader(text.get(), PcFileLength(text.get(), &textBytes) ? textBytes : SIZE_MAX);
     std::array<DbfFieldDescriptor, kDbfMaxFields> fields{};
     int fieldCount = 0;
     if (const ResultCode listed = ReadFieldList(reader, fields, &fieldCount); listed != Ok) {
@@ -75,12 +66,12 @@ ResultCode TextToDbf(const char* textPath, const char* dbfPath, char delimiter) 
     }
 
     DbfTable table;
-    if (DbfCreate(dbfPath, table) != DbfOk) return FileOpenError;
-    ResultCode result = DbfWriteFields(fields.data(), fieldCount, table) == DbfOk
+    if (table.Create(dbfPath) != DbfResult::Ok) return FileOpenError;
+    ResultCode result = table.WriteFields(fields.data(), fieldCount) == DbfResult::Ok
                             ? StoreRecords(reader, delimiter, table)
                             : FileOpenError;
     // The records collected last reach the file here; a table cut short is still complete.
-    if (DbfClose(table) != DbfOk && result == Ok) result = FileOpenError;
+    if (table.Close() != DbfResult::Ok && result == Ok) result = FileOpenError;
     return result;
 }
 

@@ -103,7 +103,7 @@ TEST_CASE("terminal names are reduced to the lowered last component; too long or
     const char* const path = "/d/Work/PARAM.TXT";
     const char* const logPath = "/c/Out/LOG.TXT";
 #endif
-    char name[kTerminalNameBytes];
+    char name[kPathBufferBytes];
     REQUIRE(ReduceTerminalName(path, name) == Ok);
     CHECK(std::string(name) == "param.txt");
     REQUIRE(ReduceTerminalName(logPath, name) == Ok);

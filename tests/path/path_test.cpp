@@ -6,13 +6,12 @@
 #include <string>
 
 #include "platform/platform.h"
-#include "protocol/path.h"
+#include "base/pc_path.h"
 #include "test_files.h"
 
 namespace fs = std::filesystem;
 using termlink::CreateFolderPath;
 using termlink::FolderPart;
-using termlink::FolderPartOf;
 using termlink::kPathBufferBytes;
 using termlink::SplitPath;
 using termlink::testing::TemporaryFolder;
@@ -130,11 +129,11 @@ TEST_CASE("FolderPart is the text up to and including the last separator") {
         char folder[kPathBufferBytes] = "stale";
         CHECK(FolderPart(path.c_str(), folder) == c.found);
         CHECK(std::string(folder) == Native(c.folder));
-        CHECK(FolderPartOf(path.c_str()) == Native(c.folder));
     }
     const std::string foreign = std::string("a") + ForeignSeparator() + "b.txt";
-    CHECK(FolderPartOf(foreign.c_str()).empty());
-    char folder[kPathBufferBytes];
+    char folder[kPathBufferBytes] = "stale";
+    CHECK_FALSE(FolderPart(foreign.c_str(), folder));
+    CHECK(std::string(folder).empty());
     CHECK_FALSE(FolderPart(nullptr, folder));
     CHECK_FALSE(FolderPart((Native("d|") + std::string(258, 'x')).c_str(), folder));
 }
@@ -142,26 +141,29 @@ TEST_CASE("FolderPart is the text up to and including the last separator") {
 TEST_CASE("CreateFolderPath makes every missing folder along the path") {
     TemporaryFolder scratch("termlink-path");
     SUBCASE("a path ending with a separator") {
-        CHECK(CreateFolderPath(scratch.Path("New/Sub/").c_str()) == 0);
+        CreateFolderPath(scratch.Path("New/Sub/").c_str());
         CHECK(fs::is_directory(scratch.Path("New")));
         CHECK(fs::is_directory(scratch.Path("New/Sub")));
     }
     SUBCASE("a path without a final separator makes its last folder as well") {
-        CHECK(CreateFolderPath(scratch.Path("a/b").c_str()) == 0);
+        CreateFolderPath(scratch.Path("a/b").c_str());
         CHECK(fs::is_directory(scratch.Path("a/b")));
     }
     SUBCASE("folders that exist already are kept") {
         fs::create_directories(scratch.Path("keep/inner"));
-        CHECK(CreateFolderPath(scratch.Path("keep/inner/more").c_str()) == 0);
+        CreateFolderPath(scratch.Path("keep/inner/more").c_str());
         CHECK(fs::is_directory(scratch.Path("keep/inner/more")));
     }
     SUBCASE("a file counts as present; a folder under it cannot be made") {
         std::FILE* file = std::fopen(scratch.Path("plain").c_str(), "wb");
         REQUIRE(file != nullptr);
         std::fclose(file);
-        CHECK(CreateFolderPath(scratch.Path("plain").c_str()) == 0);
-        CHECK(CreateFolderPath(scratch.Path("made/plain/under/deeper").c_str()) == 0);
-        CHECK(CreateFolderPath(scratch.Path("plain/under/deeper").c_str()) == -1);
+        CreateFolderPath(scratch.Path("plain").c_str());
+        CHECK(fs::is_regular_file(scratch.Path("plain")));
+        CreateFolderPath(scratch.Path("made/plain/under/deeper").c_str());
+        CHECK(fs::is_directory(scratch.Path("made/plain/under/deeper")));
+        CreateFolderPath(scratch.Path("plain/under/deeper").c_str());
+        CHECK(fs::is_regular_file(scratch.Path("plain")));
         CHECK_FALSE(fs::exists(scratch.Path("plain/under")));
     }
     SUBCASE("the other system's separator makes no folder of its own") {
@@ -172,13 +174,32 @@ TEST_CASE("CreateFolderPath makes every missing folder along the path") {
     }
 }
 
-TEST_CASE("CreateFolderPath refuses absent, empty and over-260-character paths") {
+TEST_CASE("CreateFolderPath makes nothing of absent, empty and over-260-character paths") {
     TemporaryFolder scratch("termlink-path");
-    CHECK(CreateFolderPath(nullptr) == -1);
-    CHECK(CreateFolderPath("") == -1);
+    CreateFolderPath(nullptr);
+    CreateFolderPath("");
     const std::string prefix = scratch.Path("long/");
     const std::string tooLong = prefix + std::string(261 - prefix.size(), 'x');
     REQUIRE(tooLong.size() == 261);
-    CHECK(CreateFolderPath(tooLong.c_str()) == -1);
+    CreateFolderPath(tooLong.c_str());
     CHECK_FALSE(fs::exists(scratch.Path("long")));
+    CHECK(fs::is_empty(scratch.Root()));
+}
+
+TEST_CASE("PcPathAcceptable takes present paths of 1 to 259 characters") {
+    CHECK_FALSE(termlink::PcPathAcceptable(nullptr));
+    CHECK_FALSE(termlink::PcPathAcceptable(""));
+    CHECK(termlink::PcPathAcceptable("a"));
+    CHECK(termlink::PcPathAcceptable(std::string(259, 'p').c_str()));
+    CHECK_FALSE(termlink::PcPathAcceptable(std::string(260, 'p').c_str()));
+}
+
+TEST_CASE("MakeFolderOfFile makes the missing folders of a file's folder, not the file") {
+    TemporaryFolder scratch("termlink-path");
+    termlink::MakeFolderOfFile(scratch.Path("new/sub/data.txt").c_str());
+    CHECK(fs::is_directory(scratch.Path("new/sub")));
+    CHECK_FALSE(fs::exists(scratch.Path("new/sub/data.txt")));
+    // A bare file name has no folder part: nothing is made.
+    termlink::MakeFolderOfFile("termlink-no-such-folder-test");
+    CHECK_FALSE(fs::exists("termlink-no-such-folder-test"));
 }

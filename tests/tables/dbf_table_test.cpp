@@ -28,13 +28,13 @@ DbfFieldDescriptor Field(const char* name, char type, int length, int decimals =
 // Creates path with the given fields; the table stays open.
 void CreateTable(const std::string& path, const std::vector<DbfFieldDescriptor>& fields,
                  DbfTable& table) {
-    REQUIRE(DbfCreate(path.c_str(), table) == DbfOk);
-    REQUIRE(DbfWriteFields(fields.data(), static_cast<int>(fields.size()), table) == DbfOk);
+    REQUIRE(table.Create(path.c_str()) == DbfResult::Ok);
+    REQUIRE(table.WriteFields(fields.data(), static_cast<int>(fields.size())) == DbfResult::Ok);
 }
 
 std::string ReadText(std::int16_t field, DbfTable& table) {
     char text[kDbfFieldTextBytes];
-    REQUIRE(DbfReadField(field, text, table) == DbfOk);
+    REQUIRE(table.ReadField(field, text) == DbfResult::Ok);
     return text;
 }
 
@@ -46,14 +46,14 @@ TEST_CASE("A created table: header, descriptors with offsets and the terminator"
     DbfTable table;
     CreateTable(path, {Field("NAME", 'C', 10), Field("AMOUNT", 'N', 8, 2), Field("ID", 'I', 4)},
                 table);
-    CHECK(table.header.headerLength == 129);
-    CHECK(table.header.recordLength == 23);
-    CHECK(DbfFieldPosition(0, table) == 1);
-    CHECK(DbfFieldPosition(1, table) == 11);
-    CHECK(DbfFieldPosition(2, table) == 19);
-    CHECK(DbfFieldPosition(3, table) == DbfNoSuchField);
-    CHECK(DbfFieldPosition(-1, table) == DbfNoSuchField);
-    REQUIRE(DbfClose(table) == DbfOk);
+    CHECK(table.Header().headerLength == 129);
+    CHECK(table.Header().recordLength == 23);
+    CHECK(table.FieldPosition(0) == 1);
+    CHECK(table.FieldPosition(1) == 11);
+    CHECK(table.FieldPosition(2) == 19);
+    CHECK_FALSE(table.FieldPosition(3).has_value());
+    CHECK_FALSE(table.FieldPosition(-1).has_value());
+    REQUIRE(table.Close() == DbfResult::Ok);
 
     const std::string bytes = ReadWholeFileAsString(path);
     REQUIRE(bytes.size() == 129);  // no records, so no end marker
@@ -87,20 +87,20 @@ TEST_CASE("A table without fields: records of one flag byte, each over the previ
     const std::string path = scratch.Path("empty.dbf");
     DbfTable table;
     CreateTable(path, {}, table);
-    CHECK(table.header.headerLength == 33);
-    CHECK(table.header.recordLength == 1);
+    CHECK(table.Header().headerLength == 33);
+    CHECK(table.Header().recordLength == 1);
 
-    REQUIRE(DbfAppendBlankRecord(table) == DbfOk);
-    REQUIRE(DbfFlush(table) == DbfOk);
+    REQUIRE(table.AppendBlankRecord() == DbfResult::Ok);
+    REQUIRE(table.Flush() == DbfResult::Ok);
     std::string bytes = ReadWholeFileAsString(path);
     REQUIRE(bytes.size() == 35);
     CHECK(bytes[32] == '\x0D');
     CHECK(bytes.substr(33) == " \x1A");
     CHECK(GetLittle(bytes, 4, 4) == 1);
-    CHECK(DbfWriteField(0, "x", table) == DbfNoSuchField);
+    CHECK(table.WriteField(0, "x") == DbfResult::NoSuchField);
 
-    REQUIRE(DbfAppendBlankRecord(table) == DbfOk);
-    REQUIRE(DbfClose(table) == DbfOk);
+    REQUIRE(table.AppendBlankRecord() == DbfResult::Ok);
+    REQUIRE(table.Close() == DbfResult::Ok);
     bytes = ReadWholeFileAsString(path);
     CHECK(bytes.substr(33) == "  \x1A");
     CHECK(GetLittle(bytes, 4, 4) == 2);
@@ -116,9 +116,9 @@ TEST_CASE("Records of 1024 and 1025 bytes are appended whole, with the end marke
         fields.push_back(Field("LAST", 'C', recordLength - 1021));
         DbfTable table;
         CreateTable(path, fields, table);
-        REQUIRE(table.header.recordLength == recordLength);
-        REQUIRE(DbfAppendBlankRecord(table) == DbfOk);
-        REQUIRE(DbfClose(table) == DbfOk);
+        REQUIRE(table.Header().recordLength == recordLength);
+        REQUIRE(table.AppendBlankRecord() == DbfResult::Ok);
+        REQUIRE(table.Close() == DbfResult::Ok);
         const std::string bytes = ReadWholeFileAsString(path);
         const std::size_t headerLength = 32 + 5 * 32 + 1;
         REQUIRE(bytes.size() == headerLength + recordLength + 1);
@@ -154,10 +154,10 @@ TEST_CASE("Field values: stored bytes and the text read back") {
         const std::string path = scratch.Path("v.dbf");
         DbfTable table;
         CreateTable(path, {Field("A", 'C', 2), c.field}, table);
-        REQUIRE(DbfAppendBlankRecord(table) == DbfOk);
-        REQUIRE(DbfWriteField(1, c.written, table) == DbfOk);
+        REQUIRE(table.AppendBlankRecord() == DbfResult::Ok);
+        REQUIRE(table.WriteField(1, c.written) == DbfResult::Ok);
         CHECK(ReadText(1, table) == c.read);
-        REQUIRE(DbfClose(table) == DbfOk);
+        REQUIRE(table.Close() == DbfResult::Ok);
 
         const std::string bytes = ReadWholeFileAsString(path);
         const std::size_t record = 32 + 2 * 32 + 1;
@@ -165,9 +165,8 @@ TEST_CASE("Field values: stored bytes and the text read back") {
         CHECK(bytes.substr(record + 3, c.stored.size()) == c.stored);
         CHECK(bytes.back() == '\x1A');
 
-        REQUIRE(DbfOpen(path.c_str(), table) == DbfOk);
+        REQUIRE(table.Open(path.c_str()) == DbfResult::Ok);
         CHECK(ReadText(1, table) == c.read);
-        DbfClose(table);
     }
 }
 
@@ -176,12 +175,11 @@ TEST_CASE("A value longer than any buffer is cut to its field like any other") {
     const std::string path = scratch.Path("long.dbf");
     DbfTable table;
     CreateTable(path, {Field("WIDE", 'C', 200)}, table);
-    CHECK(table.header.recordLength == 201);
-    REQUIRE(DbfAppendBlankRecord(table) == DbfOk);
+    CHECK(table.Header().recordLength == 201);
+    REQUIRE(table.AppendBlankRecord() == DbfResult::Ok);
     const std::string value = std::string(3000, ' ') + std::string(5000, 'v');
-    REQUIRE(DbfWriteField(0, value.c_str(), table) == DbfOk);
+    REQUIRE(table.WriteField(0, value.c_str()) == DbfResult::Ok);
     CHECK(ReadText(0, table) == std::string(200, 'v'));
-    DbfClose(table);
 }
 
 TEST_CASE("Writing into an existing table changes only the field written") {
@@ -192,13 +190,13 @@ TEST_CASE("Writing into an existing table changes only the field written") {
     image.records = {" aaabbb", " cccddd"};
     REQUIRE(WriteWholeFileFromString(path, image.Bytes()));
     DbfTable table;
-    REQUIRE(DbfOpen(path.c_str(), table) == DbfOk);
-    REQUIRE(DbfSelectRecord(1, table) == DbfOk);
+    REQUIRE(table.Open(path.c_str()) == DbfResult::Ok);
+    REQUIRE(table.SelectRecord(1) == DbfResult::Ok);
     CHECK(ReadText(0, table) == "ccc");
-    REQUIRE(DbfWriteField(0, "x", table) == DbfOk);
+    REQUIRE(table.WriteField(0, "x") == DbfResult::Ok);
     CHECK(ReadText(0, table) == "x");
     CHECK(ReadText(1, table) == "ddd");
-    REQUIRE(DbfClose(table) == DbfOk);
+    REQUIRE(table.Close() == DbfResult::Ok);
     image.records[1] = " x  ddd";
     CHECK(ReadWholeFileAsString(path) == image.Bytes());
 }
@@ -216,34 +214,34 @@ TEST_CASE("Reading a table written by another program") {
     REQUIRE(WriteWholeFileFromString(path, image.Bytes()));
 
     DbfTable table;
-    REQUIRE(DbfOpen(path.c_str(), table) == DbfOk);
-    CHECK(table.fieldCount == 4);
-    CHECK(table.header.recordCount == 3);
-    CHECK(table.currentRecord == 0);
-    CHECK(DbfFieldPosition(3, table) == 16);
+    REQUIRE(table.Open(path.c_str()) == DbfResult::Ok);
+    CHECK(table.FieldCount() == 4);
+    CHECK(table.Header().recordCount == 3);
+    CHECK(table.CurrentRecord() == 0);
+    CHECK(table.FieldPosition(3) == 16);
     const std::vector<std::vector<std::string>> expected = {
         {"Anna", "1.50", "7", "T"}, {"Bernd", "12.00", "-1", "F"}, {"ab", "", "0", "?"}};
     for (int record = 0; record < 3; ++record) {
-        REQUIRE(DbfSelectRecord(record, table) == DbfOk);
+        REQUIRE(table.SelectRecord(record) == DbfResult::Ok);
         for (std::int16_t field = 0; field < 4; ++field) {
             CAPTURE(record);
             CAPTURE(field);
             CHECK(ReadText(field, table) == expected[record][field]);
         }
     }
-    CHECK(DbfRecordPosition(1, table) == image.HeaderLength() + image.RecordLength());
+    CHECK(table.RecordPosition(1) == image.HeaderLength() + image.RecordLength());
 
     // The place after the last record can be selected, but holds no field.
-    CHECK(DbfSelectRecord(3, table) == DbfOk);
+    CHECK(table.SelectRecord(3) == DbfResult::Ok);
     char text[kDbfFieldTextBytes];
-    CHECK(DbfReadField(0, text, table) == DbfNoSuchRecord);
-    CHECK(DbfWriteField(0, "x", table) == DbfNoSuchRecord);
-    CHECK(DbfSelectRecord(4, table) == DbfNoSuchRecord);
-    CHECK(DbfSelectRecord(-1, table) == DbfNoSuchRecord);
-    CHECK(DbfRecordPosition(3, table) == DbfNoSuchRecord);
-    CHECK(DbfClose(table) == DbfOk);
-    CHECK(table.file == nullptr);
-    CHECK(table.fieldCount == 0);
+    CHECK(table.ReadField(0, text) == DbfResult::NoSuchRecord);
+    CHECK(table.WriteField(0, "x") == DbfResult::NoSuchRecord);
+    CHECK(table.SelectRecord(4) == DbfResult::NoSuchRecord);
+    CHECK(table.SelectRecord(-1) == DbfResult::NoSuchRecord);
+    CHECK_FALSE(table.RecordPosition(3).has_value());
+    CHECK(table.Close() == DbfResult::Ok);
+    CHECK_FALSE(table.IsOpen());
+    CHECK(table.FieldCount() == 0);
 }
 
 TEST_CASE("The field count follows headerLength, with the extension block for version 0x30") {
@@ -258,10 +256,9 @@ TEST_CASE("The field count follows headerLength, with the extension block for ve
         image.records = {" " + std::string(20, 'x')};
         REQUIRE(WriteWholeFileFromString(path, image.Bytes()));
         DbfTable table;
-        REQUIRE(DbfOpen(path.c_str(), table) == DbfOk);
-        CHECK(table.fieldCount == (version == 0x30 ? 2 : 10));
-        CHECK(DbfRecordPosition(0, table) == 360);
-        DbfClose(table);
+        REQUIRE(table.Open(path.c_str()) == DbfResult::Ok);
+        CHECK(table.FieldCount() == (version == 0x30 ? 2 : 10));
+        CHECK(table.RecordPosition(0) == 360);
     }
 }
 
@@ -270,40 +267,40 @@ TEST_CASE("Files that hold no table this layer can read") {
         const char* what;
         DbfImage image;
         std::size_t cutTo;  // 0: keep the whole image
-        int result;
+        DbfResult result;
     };
     DbfImage valid;
     valid.fields = {{"A", 'C', 10, 0}, {"B", 'C', 10, 0}};
     valid.records = std::vector<std::string>(3, " " + std::string(20, 'a'));
 
     std::vector<Case> cases;
-    cases.push_back({"63 bytes", valid, 63, DbfFileTooShort});
-    cases.push_back({"descriptors cut short", valid, 64, DbfFileFailed});
+    cases.push_back({"63 bytes", valid, 63, DbfResult::FileTooShort});
+    cases.push_back({"descriptors cut short", valid, 64, DbfResult::FileFailed});
     DbfImage image = valid;
     image.headerLengthOverride = 32;
-    cases.push_back({"headerLength below 33", image, 0, DbfBadLayout});
+    cases.push_back({"headerLength below 33", image, 0, DbfResult::BadLayout});
     image = valid;
     image.version = 0x30;
     image.headerLengthOverride = 295;
-    cases.push_back({"headerLength below 296 with version 0x30", image, 0, DbfBadLayout});
+    cases.push_back({"headerLength below 296 with version 0x30", image, 0, DbfResult::BadLayout});
     image = valid;
     image.fields = std::vector<FieldLayout>(257, FieldLayout{"F", 'C', 1, 0});
     image.records.clear();
-    cases.push_back({"257 fields", image, 0, DbfBadLayout});
+    cases.push_back({"257 fields", image, 0, DbfResult::BadLayout});
     image = valid;
     image.fields[1] = {"I", 'I', 2, 0};
     image.records = std::vector<std::string>(3, " " + std::string(12, 'a'));
-    cases.push_back({"an 'I' field of 2 bytes", image, 0, DbfBadLayout});
+    cases.push_back({"an 'I' field of 2 bytes", image, 0, DbfResult::BadLayout});
     image = valid;
     image.recordLengthOverride = 20;
-    cases.push_back({"fields past the end of the record", image, 0, DbfBadLayout});
+    cases.push_back({"fields past the end of the record", image, 0, DbfResult::BadLayout});
     image = valid;
     image.fields.clear();
     image.recordLengthOverride = 0;
     image.records.clear();
     image.endMarker = false;
     image.headerLengthOverride = 64;
-    cases.push_back({"records of no bytes", image, 0, DbfBadLayout});
+    cases.push_back({"records of no bytes", image, 0, DbfResult::BadLayout});
 
     for (const Case& c : cases) {
         INFO(std::string(c.what));
@@ -313,10 +310,10 @@ TEST_CASE("Files that hold no table this layer can read") {
         if (c.cutTo > 0) bytes.resize(c.cutTo);
         REQUIRE(WriteWholeFileFromString(path, bytes));
         DbfTable table;
-        CHECK(DbfOpen(path.c_str(), table) == c.result);
-        CHECK(table.file == nullptr);
-        CHECK(table.fieldCount == 0);
-        CHECK(table.header.recordCount == 0);
+        CHECK(table.Open(path.c_str()) == c.result);
+        CHECK_FALSE(table.IsOpen());
+        CHECK(table.FieldCount() == 0);
+        CHECK(table.Header().recordCount == 0);
     }
 }
 
@@ -327,10 +324,9 @@ TEST_CASE("A table with up to 256 fields and a 64-byte file open") {
     wide.records = {" " + std::string(256 * 255, 'w')};
     REQUIRE(WriteWholeFileFromString(scratch.Path("wide.dbf"), wide.Bytes()));
     DbfTable table;
-    REQUIRE(DbfOpen(scratch.Path("wide.dbf").c_str(), table) == DbfOk);
-    CHECK(table.fieldCount == 256);
+    REQUIRE(table.Open(scratch.Path("wide.dbf").c_str()) == DbfResult::Ok);
+    CHECK(table.FieldCount() == 256);
     CHECK(ReadText(255, table) == std::string(255, 'w'));
-    DbfClose(table);
 
     DbfImage small;
     small.records.clear();
@@ -339,9 +335,8 @@ TEST_CASE("A table with up to 256 fields and a 64-byte file open") {
     const std::string bytes = small.Bytes();
     REQUIRE(bytes.size() == 64);
     REQUIRE(WriteWholeFileFromString(scratch.Path("small.dbf"), bytes));
-    REQUIRE(DbfOpen(scratch.Path("small.dbf").c_str(), table) == DbfOk);
-    CHECK(table.fieldCount == 0);
-    DbfClose(table);
+    REQUIRE(table.Open(scratch.Path("small.dbf").c_str()) == DbfResult::Ok);
+    CHECK(table.FieldCount() == 0);
 }
 
 TEST_CASE("A header that counts more records than the file holds gives only the records held") {
@@ -355,21 +350,20 @@ TEST_CASE("A header that counts more records than the file holds gives only the 
     bytes.resize(bytes.size() - 3);  // the third record is cut short
     REQUIRE(WriteWholeFileFromString(path, bytes));
     DbfTable table;
-    REQUIRE(DbfOpen(path.c_str(), table) == DbfOk);
-    CHECK(DbfSelectRecord(1, table) == DbfOk);
+    REQUIRE(table.Open(path.c_str()) == DbfResult::Ok);
+    CHECK(table.SelectRecord(1) == DbfResult::Ok);
     CHECK(ReadText(0, table) == "two");
-    CHECK(DbfSelectRecord(2, table) == DbfNoSuchRecord);
-    CHECK(DbfRecordPosition(2, table) == DbfNoSuchRecord);
-    DbfClose(table);
+    CHECK(table.SelectRecord(2) == DbfResult::NoSuchRecord);
+    CHECK_FALSE(table.RecordPosition(2).has_value());
 }
 
 TEST_CASE("Missing and read-only files are not opened") {
     TemporaryFolder scratch("termlink-tables");
     DbfTable table;
-    CHECK(DbfOpen(scratch.Path("missing.dbf").c_str(), table) == DbfFileFailed);
-    CHECK(DbfOpen(nullptr, table) == DbfFileFailed);
-    CHECK(DbfCreate(scratch.Path("no/such/folder.dbf").c_str(), table) == DbfFileFailed);
-    CHECK(table.file == nullptr);
+    CHECK(table.Open(scratch.Path("missing.dbf").c_str()) == DbfResult::FileFailed);
+    CHECK(table.Open(nullptr) == DbfResult::FileFailed);
+    CHECK(table.Create(scratch.Path("no/such/folder.dbf").c_str()) == DbfResult::FileFailed);
+    CHECK_FALSE(table.IsOpen());
 
     DbfImage image;
     image.fields = {{"A", 'C', 40, 0}};
@@ -383,7 +377,7 @@ TEST_CASE("Missing and read-only files are not opened") {
         std::fclose(probe);
         MESSAGE("read-only files are writable for this user; refusal not observable");
     } else {
-        CHECK(DbfOpen(path.c_str(), table) == DbfFileFailed);
+        CHECK(table.Open(path.c_str()) == DbfResult::FileFailed);
     }
     fs::permissions(path, fs::perms::owner_all);
 }
@@ -395,8 +389,8 @@ TEST_CASE("The count on disk never includes a record that is not written in full
     CreateTable(path, {Field("N", 'C', 10), Field("PAD", 'C', 90)}, table);
     const int records = 30000;  // about 3 MB: many batches
     for (int record = 0; record < records; ++record) {
-        REQUIRE(DbfAppendBlankRecord(table) == DbfOk);
-        REQUIRE(DbfWriteField(0, std::to_string(record).c_str(), table) == DbfOk);
+        REQUIRE(table.AppendBlankRecord() == DbfResult::Ok);
+        REQUIRE(table.WriteField(0, std::to_string(record).c_str()) == DbfResult::Ok);
         if (record % 997 != 0) continue;
         // Look at the file as another program would while the table is being written.
         const std::string bytes = ReadWholeFileAsString(path);
@@ -410,29 +404,53 @@ TEST_CASE("The count on disk never includes a record that is not written in full
         CHECK(bytes[end] == '\x1A');
         CHECK(bytes.substr(end - 101 + 1, 10).find(std::to_string(onDisk - 1)) == 0);
     }
-    REQUIRE(DbfClose(table) == DbfOk);
+    REQUIRE(table.Close() == DbfResult::Ok);
     const std::string bytes = ReadWholeFileAsString(path);
     CHECK(GetLittle(bytes, 4, 4) == static_cast<std::uint32_t>(records));
     CHECK(bytes.size() == 97u + 101u * records + 1u);
     CHECK(bytes.back() == '\x1A');
-    REQUIRE(DbfOpen(path.c_str(), table) == DbfOk);
-    REQUIRE(DbfSelectRecord(records - 1, table) == DbfOk);
+    REQUIRE(table.Open(path.c_str()) == DbfResult::Ok);
+    REQUIRE(table.SelectRecord(records - 1) == DbfResult::Ok);
     CHECK(ReadText(0, table) == std::to_string(records - 1));
-    DbfClose(table);
 }
 
-TEST_CASE("TrimBlanks removes spaces, tabs, CR and LF at both ends only") {
+TEST_CASE("A table left open is closed with its collected records when it goes out of scope") {
+    TemporaryFolder scratch("termlink-tables");
+    const std::string path = scratch.Path("left.dbf");
+    {
+        DbfTable table;
+        CreateTable(path, {Field("N", 'C', 4)}, table);
+        for (const char* value : {"one", "two", "six"}) {
+            REQUIRE(table.AppendBlankRecord() == DbfResult::Ok);
+            REQUIRE(table.WriteField(0, value) == DbfResult::Ok);
+        }
+        // A few records stay collected in memory until the table is flushed or closed.
+        REQUIRE(GetLittle(ReadWholeFileAsString(path), 4, 4) == 0);
+    }
+    DbfImage expected;
+    expected.fields = {{"N", 'C', 4, 0}};
+    expected.records = {" one ", " two ", " six "};
+    std::string bytes = ReadWholeFileAsString(path);
+    REQUIRE(bytes.size() == expected.Bytes().size());
+    // The creation date and the descriptor's offset are the table's own; the rest is the image.
+    CHECK(bytes.substr(4, 28) == expected.Bytes().substr(4, 28));
+    CHECK(bytes.substr(64) == expected.Bytes().substr(64));
+}
+
+TEST_CASE("Trimming removes spaces, tabs, CR and LF at both ends only") {
     struct Case {
         const char* text;
         const char* trimmed;
     };
-    const Case cases[] = {{"  abc  ", "abc"}, {"\t\r\n", ""}, {"", ""}, {"a b", "a b"},
-                          {"\n x\ty \r", "x\ty"}, {"\v x", "\v x"}};
+    // The long runs of spaces are skipped eight bytes at a time, the rest one by one.
+    const Case cases[] = {{"  abc  ", "abc"},      {"\t\r\n", ""},
+                          {"", ""},                {"a b", "a b"},
+                          {"\n x\ty \r", "x\ty"}, {"\v x", "\v x"},
+                          {"abc                 ", "abc"},
+                          {"                ", ""},
+                          {" a       \t        ", "a"}};
     for (const Case& c : cases) {
-        char text[32];
-        std::strcpy(text, c.text);
-        CHECK(TrimBlanks(text) == text);
-        CHECK(std::string(text) == c.trimmed);
+        CAPTURE(c.text);
+        CHECK(std::string(TrimmedView(c.text)) == c.trimmed);
     }
-    CHECK(TrimBlanks(nullptr) == nullptr);
 }

@@ -108,18 +108,17 @@ TEST_CASE("StoreDelimitedLine puts the pieces into fields 0, 1, 2, ...") {
         CAPTURE(c.line);
         TemporaryFolder scratch("termlink-tables");
         DbfTable table;
-        REQUIRE(DbfCreate(scratch.Path("s.dbf").c_str(), table) == DbfOk);
+        REQUIRE(table.Create(scratch.Path("s.dbf").c_str()) == DbfResult::Ok);
         std::vector<DbfFieldDescriptor> fields(3);
         for (auto& f : fields) REQUIRE(ParseFieldLine("F:C 8", f));
-        REQUIRE(DbfWriteFields(fields.data(), 3, table) == DbfOk);
-        REQUIRE(DbfAppendBlankRecord(table) == DbfOk);
+        REQUIRE(table.WriteFields(fields.data(), 3) == DbfResult::Ok);
+        REQUIRE(table.AppendBlankRecord() == DbfResult::Ok);
         CHECK(StoreDelimitedLine(c.line, c.delimiter, table) == c.stored);
         for (std::int16_t field = 0; field < 3; ++field) {
             char text[kDbfFieldTextBytes];
-            REQUIRE(DbfReadField(field, text, table) == DbfOk);
+            REQUIRE(table.ReadField(field, text) == DbfResult::Ok);
             CHECK(std::string(text) == c.values[field]);
         }
-        DbfClose(table);
     }
 }
 

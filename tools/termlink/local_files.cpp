@@ -3,17 +3,12 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <memory>
 
+#include "base/pc_file.h"
 #include "host.h"
 
 namespace termlink::cli {
 namespace {
-
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
-using FileHandle = std::unique_ptr<std::FILE, FileCloser>;
 
 std::string SystemReason() { return std::strerror(errno); }
 
@@ -45,7 +40,7 @@ bool ReplacementFile::Commit(std::string& reason) {
 
 FileBytes ReadWholeFile(const std::string& path, std::size_t maxBytes) {
     FileBytes result;
-    FileHandle file(std::fopen(path.c_str(), "rb"));
+    PcFile file(std::fopen(path.c_str(), "rb"));
     if (!file) {
         result.reason = SystemReason();
         return result;
@@ -73,7 +68,7 @@ FileBytes ReadWholeFile(const std::string& path, std::size_t maxBytes) {
 }
 
 std::string WriteWholeFile(const std::string& path, const std::uint8_t* data, std::size_t size) {
-    FileHandle file(std::fopen(path.c_str(), "wb"));
+    PcFile file(std::fopen(path.c_str(), "wb"));
     if (!file) {
         return SystemReason();
     }

@@ -1,5 +1,6 @@
-// The served paths of the handheld group that do more than one terminal operation: the system
-// information and its report, the directory information and the match cache.
+// The served paths of quorlink's exports that do more than one terminal operation: the system
+// information and its report, the directory information and the match cache. Results as
+// kQuorlink reports them (legacy/families.h).
 #pragma once
 
 #include <cstdint>
@@ -7,11 +8,6 @@
 #include "termlink_legacy.h"
 
 namespace termlink::legacy {
-
-// Served results of the handheld group.
-constexpr std::int32_t kHandheldDone = 0;
-constexpr std::int32_t kHandheldFailed = 12;
-constexpr std::int32_t kNoFurtherMatch = 2;
 
 // The clock and system items 1 (disk total) and 3 (disk used) into info (may be null), then
 // the report into reportPath (null, or a file that cannot be created: no report). 0 or 12.

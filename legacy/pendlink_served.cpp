@@ -1,11 +1,12 @@
-#include "legacy/served_lists.h"
+#include "legacy/pendlink_served.h"
 
-#include <memory>
 #include <vector>
 
+#include "base/bounded_text.h"
+#include "legacy/families.h"
 #include "legacy/file_records.h"
 #include "legacy/output_file.h"
-#include "protocol/file_list.h"
+#include "legacy/terminal_reads.h"
 
 namespace termlink::legacy {
 namespace {
@@ -15,21 +16,14 @@ std::int32_t ServeList(std::int32_t port, bool deleted, Record* records, std::in
                        Fill fill) {
     const FetchedList list = FetchList(port, deleted);
     if (count != nullptr) *count = list.count;
-    if (list.result != Ok) return kSerialFailed;
+    if (list.result != Ok) return kPendlink.failed;
     if (records != nullptr) {
         for (std::int32_t i = 0; i < list.count; ++i) fill(list.files[i], records[i]);
     }
-    return kSerialDone;
+    return kPendlink.done;
 }
 
 }  // namespace
-
-FetchedList FetchList(std::int32_t port, bool deleted) {
-    FetchedList list;
-    list.files = std::make_unique<FileInfoRecord[]>(kLegacyListCapacity);
-    list.result = GetFileList(port, deleted, list.files.get(), kLegacyListCapacity, &list.count, 0);
-    return list;
-}
 
 std::int32_t ServeListBuffer(std::int32_t port, LegacyListRecord* records, std::int32_t* count) {
     return ServeList(port, false, records, count, FillLegacyListRecord);
@@ -42,13 +36,22 @@ std::int32_t ServeDeletedList(std::int32_t port, LegacyDeletedRecord* records,
 
 std::int32_t ServeListFile(std::int32_t port, const char* fileName) {
     const FetchedList list = FetchList(port, false);
-    if (list.result != Ok) return kSerialFailed;
+    if (list.result != Ok) return kPendlink.failed;
     std::vector<LegacyListRecord> records(static_cast<std::size_t>(list.count));
     for (std::int32_t i = 0; i < list.count; ++i) FillLegacyListRecord(list.files[i], records[i]);
     if (!WriteNewFile(fileName, records.data(), records.size() * sizeof(LegacyListRecord))) {
-        return kSerialFileNotCreated;
+        return kPendlinkFileNotCreated;
     }
-    return kSerialDone;
+    return kPendlink.done;
+}
+
+std::int32_t ServeItemFile(std::int32_t port, std::int32_t item, std::size_t maxChars,
+                           const char* fileName) {
+    const SystemItem read = ReadSystemItem(port, item);
+    if (read.result != Ok) return kPendlink.failed;
+    const char* const text = read.text.data();
+    const std::size_t length = FieldTextLength(text, maxChars);
+    return WriteNewFile(fileName, text, length) ? kPendlink.done : kPendlinkFileNotCreated;
 }
 
 }  // namespace termlink::legacy

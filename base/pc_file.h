@@ -1,4 +1,5 @@
-// PC files of the file commands: binary streams that close themselves.
+// PC files: binary streams that close themselves, opened for the file commands, the table
+// conversions and the files that legacy calls leave behind.
 #pragma once
 
 #include <cstdint>
@@ -10,15 +11,14 @@ namespace termlink {
 struct PcFileCloser {
     void operator()(std::FILE* file) const { std::fclose(file); }
 };
+// Closed when it goes out of scope; a caller that must know whether buffered bytes reached
+// the disk closes it itself with std::fclose(file.release()).
 using PcFile = std::unique_ptr<std::FILE, PcFileCloser>;
 
-// True when path names a usable PC path: present, not empty, at most 259 characters.
-bool PcPathAcceptable(const char* path);
-
 // Opens an existing file for binary reading; empty when it cannot be opened or the path is
-// not acceptable.
+// not acceptable (PcPathAcceptable).
 PcFile OpenPcFileForReading(const char* path);
-// Creates (or empties) a file for binary writing; empty on failure.
+// Creates (or empties) a file for binary writing, unbuffered; empty on failure.
 PcFile OpenPcFileForWriting(const char* path);
 
 // Length of an open file, which must fit 32 bits (the wire carries it so); false otherwise.

@@ -1,5 +1,5 @@
 // Path splitting and folder creation over the platform's attribute query and folder creation.
-#include "protocol/path.h"
+#include "base/pc_path.h"
 
 #include <cstring>
 #include <optional>
@@ -25,6 +25,12 @@ void CopyOutput(char* output, const char* text, std::size_t length) {
 }
 
 }  // namespace
+
+bool PcPathAcceptable(const char* path) {
+    if (path == nullptr || path[0] == '\0') return false;
+    // A longer path would be cut by the system's path limit, naming another file.
+    return LengthAtMost(path, kLongestPath).has_value();
+}
 
 bool SplitPath(const char* path, char* name, char* base, char* extension) {
     ClearOutput(name);
@@ -66,16 +72,10 @@ bool FolderPart(const char* path, char* folder) {
     return true;
 }
 
-std::string FolderPartOf(const char* path) {
-    char folder[kPathBufferBytes];
-    FolderPart(path, folder);
-    return folder;
-}
-
-int CreateFolderPath(const char* path) {
-    if (path == nullptr || path[0] == '\0') return -1;
+void CreateFolderPath(const char* path) {
+    if (path == nullptr || path[0] == '\0') return;
     const std::optional<std::size_t> measured = LengthAtMost(path, kLongestFolderPath);
-    if (!measured) return -1;
+    if (!measured) return;
     const std::size_t length = *measured;
 
     // Each folder along the path is named by the path cut just before one of its separators.
@@ -87,10 +87,15 @@ int CreateFolderPath(const char* path) {
         prefix[i] = '\0';
         const bool present = platform::PathExists(prefix) || platform::MakeFolder(prefix);
         prefix[i] = separator;
-        if (!present) return -1;
+        if (!present) return;
     }
-    if (path[length - 1] == separator) return 0;
-    return platform::PathExists(path) || platform::MakeFolder(path) ? 0 : -1;
+    if (path[length - 1] == separator) return;
+    if (!platform::PathExists(path)) (void)platform::MakeFolder(path);
+}
+
+void MakeFolderOfFile(const char* path) {
+    char folder[kPathBufferBytes];
+    if (FolderPart(path, folder) && !platform::PathExists(folder)) CreateFolderPath(folder);
 }
 
 }  // namespace termlink

@@ -1,17 +1,9 @@
-// PC files of the file commands.
-#include "protocol/pc_file.h"
+// PC files over C stdio.
+#include "base/pc_file.h"
 
-#include <cstring>
-
-#include "protocol/file_entry.h"
+#include "base/pc_path.h"
 
 namespace termlink {
-
-bool PcPathAcceptable(const char* path) {
-    if (path == nullptr || path[0] == '\0') return false;
-    // A longer path would be cut by the system's path limit; refuse it instead.
-    return std::strlen(path) <= kMaxPathChars;
-}
 
 PcFile OpenPcFileForReading(const char* path) {
     if (!PcPathAcceptable(path)) return PcFile();
