@@ -13,6 +13,8 @@ packages=(
   libunicorn-dev libpng-dev unifont
   doctest-dev libcli11-dev
   socat clang libclang-rt-14-dev
+  # the SDK archives: llvm-dlltool makes termlink.lib; llvm-readobj and lld-link check it
+  llvm lld
 )
 # wine's 32-bit side, which runs the 32-bit build's tests. (Not the gcc-mingw-w64-i686
 # metapackage: it would switch i686-w64-mingw32-gcc to the win32 thread model.)
