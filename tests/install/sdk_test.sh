@@ -11,6 +11,7 @@
 #   - a C program written against include/ links with MinGW, on the command line and through
 #     the SDK's CMake package, and an MSVC project is given lib/termlink.lib by that package.
 # Usage: sdk_test.sh BUILD_DIR 32|64
+# Exit status 77 (skipped) when BUILD_DIR is not a configured Windows build.
 set -uo pipefail
 
 if [ $# -ne 2 ] || { [ "$2" != 32 ] && [ "$2" != 64 ]; }; then
@@ -31,9 +32,10 @@ fi
 version=0.1.0
 top=termlink-$version-$system
 
+# Without that build there is nothing to pack: skipped (77), not passed.
 if [ ! -f "$build/CPackConfig.cmake" ]; then
-    echo "sdk: $build holds no CPack configuration (configure and build its preset first)" >&2
-    exit 1
+    echo "skipped: $build holds no CPack configuration (configure and build its preset first)"
+    exit 77
 fi
 work=$(mktemp -d "${TMPDIR:-/tmp}/sdk.XXXXXX") || exit 1
 trap 'rm -rf "$work"' EXIT
