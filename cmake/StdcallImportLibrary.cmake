@@ -13,7 +13,10 @@ endforeach()
 get_filename_component(folder ${OUTPUT} DIRECTORY)
 set(imports ${folder}/termlink_stdcall.def)
 file(WRITE ${imports} "${text}")
-execute_process(COMMAND ${DLLTOOL} -k -d ${imports} -l ${OUTPUT} RESULT_VARIABLE status)
+# Members are named after the temporary prefix (termlink_h.o, termlink_s00001.o, ...), not after
+# the build folder's path, so the shipped library is the same wherever it was built.
+execute_process(COMMAND ${DLLTOOL} -k -d ${imports} -l ${OUTPUT} -t termlink_
+                WORKING_DIRECTORY ${folder} RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "dlltool failed (${status}) on ${imports}")
 endif()

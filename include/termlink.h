@@ -1,6 +1,12 @@
 /*
  * termlink: PC side of the handheld meter-reading terminal link.
  *
+ *   download = PC -> terminal (tlDownloadFile, tlDownloadMemory, tlDownloadData)
+ *   upload   = terminal -> PC (tlUploadFile, tlUploadMemory, tlUploadData)
+ *
+ * Which file to link or load, record layouts, buffer sizes and examples: "Using termlink from
+ * a program", docs/using-termlink.md (installed in share/doc/termlink/).
+ *
  * How results work
  *   Every terminal function returns a ResultCode: 0 on success, a negative code on failure.
  *   tlGetErrMsg() turns a code into its message (GBK bytes, code page 936). A failure never

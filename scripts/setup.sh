@@ -15,6 +15,8 @@ packages=(
   socat clang libclang-rt-14-dev
   # The bindings' tests: pytest, the C# compiler and runtime with code page 936, Free Pascal.
   python3-pytest mono-mcs mono-runtime libmono-i18n-cjk4.0-cil fp-compiler fp-units-rtl
+  # The SDK archives: llvm-dlltool makes termlink.lib; llvm-readobj and lld-link check it
+  llvm lld
 )
 # wine's 32-bit side, which runs the 32-bit build's tests. (Not the gcc-mingw-w64-i686
 # metapackage: it would switch i686-w64-mingw32-gcc to the win32 thread model.)

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds all four builds (arm image, 32-bit DLL, 64-bit Windows, Linux) and runs every test:
+# Builds all four builds (arm image, 32-bit DLL, 64-bit Windows, Linux), makes the SDK archives
+# of the Windows builds and runs every test:
 # the Linux tests natively, the 64-bit Windows tests under wine64 and the 32-bit Windows tests
 # (the deliverable DLL) under wine's 32-bit side through a qemu-i386 emulator. Ends with
 # ctest's summaries: native, win64, i686.
@@ -26,6 +27,17 @@ for preset in arm win win64 native; do
   build "$preset" || status=1
 done
 [ $status = 0 ] || { echo "build failed"; exit 1; }
+
+# The SDK archives, with the README's commands (the native tests check their contents).
+for preset in win-sdk win64-sdk; do
+  echo "== SDK archive: $preset"
+  if cmake --workflow --preset "$preset" >"build/$preset.log" 2>&1; then
+    grep -o "package: .* generated" "build/$preset.log"
+  else
+    tail -40 "build/$preset.log"
+    status=1
+  fi
+done
 
 echo "== fuzz: DBF and text readers under AddressSanitizer, bounded"
 ./scripts/fuzz.sh "${TERMLINK_FUZZ_SECONDS:-60}" || status=1
