@@ -14,10 +14,23 @@
  *   (-120); the few exceptions are noted below.
  *
  * Where the older libraries are found
- *   Windows: the system's usual LoadLibraryA search (the program's folder, the system folders,
- *   the current folder, PATH). Linux: ELF objects under the same file names, found by the
- *   loader's usual search (LD_LIBRARY_PATH, run path, system folders) or else in the current
- *   folder. They are loaded when termlink loads, or on first use, and released when it unloads.
+ *   Each is looked for by its file name in these folders, in this order; the first file that
+ *   loads is used:
+ *     1. the program's folder (that of the process's .exe or program file);
+ *     2. termlink's own folder (that of termlink.dll / libtermlink.so);
+ *     3. Windows: the system folder (System32; SysWOW64 for 32-bit programs on 64-bit
+ *        Windows), the 16-bit system folder (System) and the Windows folder.
+ *        Linux: the dynamic loader's own search (LD_LIBRARY_PATH, the run path, ld.so.cache,
+ *        the system folders); ELF objects under the same file names.
+ *   The current folder and PATH are never searched: a file named like an older library in a
+ *   folder the user merely works in (downloads, a shared folder) is not loaded. Install an
+ *   older library beside the program, beside termlink or in the system folders.
+ *   On Windows an older library's own DLLs are looked for in its folder first, then in the
+ *   program's and the system folder (on Windows 7 without the update that brought
+ *   LOAD_LIBRARY_SEARCH_* and on older systems: its folder first, then the system's usual
+ *   order). On Linux they are found as the loader finds them (their run path, e.g. $ORIGIN).
+ *   The libraries are loaded when termlink loads, or on first use, and released when it
+ *   unloads.
  *
  * Results
  *   Served paths keep the older conventions: pendlink 1 on success (122, 116, 107, 106 for the

@@ -17,7 +17,8 @@ constexpr OlderLibrary kOlderLibraries[] = {OlderLibrary::Pendlink, OlderLibrary
 // "pendlink.dll", "quorlink.dll", "tarnlink.dll", "orvlink2.dll".
 const char* OlderLibraryFileName(OlderLibrary library);
 
-// The library's handle, loading it by file name when the process has none yet; kNoHandle when
+// The library's handle, loading it by file name when the process has none yet (from the
+// folders that platform/library_loader.h names: never the current folder); kNoHandle when
 // it cannot be loaded, or when the file found is this library itself (installed under the
 // older name). Any thread; two threads loading at once end up with one handle.
 platform::Handle LoadOlderLibrary(OlderLibrary library);

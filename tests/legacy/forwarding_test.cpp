@@ -213,11 +213,20 @@ TEST_CASE("a library missing at first use is loaded once it can be found") {
     NoStrayPorts ports;
     OlderLibraries libraries(OlderLibraries::Where::Missing);
     CHECK(gorun(5) == termlink::LegacyUnavailable);
-    {
-        ScopedCurrentFolder fixtures(FixtureFolder());
-        CHECK(gorun(5) == FixtureResult("gorun"));
-    }
+    REQUIRE(CopyStandIns(ProgramFolder()));
+    CHECK(gorun(5) == FixtureResult("gorun"));
     CHECK(libraries.Calls() == std::vector<std::string>{"load pendlink.dll", FormatCall("gorun", std::intptr_t{5})});
+}
+
+TEST_CASE("older libraries in the current folder only are not loaded") {
+    NoStrayPorts ports;
+    OlderLibraries libraries(OlderLibraries::Where::InCurrentFolder);
+    REQUIRE(libraries.Ready());
+    termlink::legacy::OnProcessAttach();
+    CHECK(gorun(5) == termlink::LegacyUnavailable);
+    CHECK(GetDllVer() == termlink::LegacyUnavailable);
+    CHECK(FileSend(Text(1), Text(2)) == termlink::LegacyUnavailable);
+    CHECK(libraries.Calls().empty());  // none was even loaded
 }
 
 TEST_CASE("the load step loads the four libraries in order; the unload step releases them in order") {
