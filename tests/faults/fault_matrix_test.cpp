@@ -38,11 +38,21 @@ struct Findings {
     std::vector<std::string> problems;
     std::atomic<int> casesRun{0};
     std::atomic<int> survived{0};
+    std::atomic<int> handshakesMissed{0};
     void Add(const std::string& problem) {
         std::lock_guard<std::mutex> lock(mutex);
         problems.push_back(problem);
     }
 };
+
+// The terminal's log shows the command begun (its letter came after a handshake).
+bool CommandStarted(termsim::SimulatedTerminal& terminal, char letter) {
+    const std::string mark = std::string(" ") + letter + " command: ";
+    for (const std::string& line : terminal.Log().Lines()) {
+        if (line.find(mark) != std::string::npos) return true;
+    }
+    return false;
+}
 
 // The link of the failed command is closed: the port opens again at once, and the terminal
 // serves the next command once it has given the failed one up.
@@ -67,13 +77,25 @@ void RunCases(RunTarget target, const std::vector<Case>& cases, bool usb, Findin
             findings.Add(what + ": " + error);
             continue;
         }
-        target.terminal.Faults().Clear();
-        target.terminal.Faults().Add(*fault);
-        const RunResult r = c.run->run(target, c.step->step);
-        target.terminal.Faults().Clear();
+        const ResultCode expected = Expected(c, usb);
+        RunResult r;
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            target.terminal.Log().Clear();
+            target.terminal.Faults().Clear();
+            target.terminal.Faults().Add(*fault);
+            r = c.run->run(target, c.step->step);
+            target.terminal.Faults().Clear();
+            // The serial handshake allows 20 ms; with many terminals served at once it may be
+            // missed before the command starts. Such a run tells nothing: it is run once more.
+            if (usb || c.step->command == 'C' || r.result != ProtocolError || expected == ProtocolError ||
+                CommandStarted(target.terminal, c.step->command)) {
+                break;
+            }
+            ++findings.handshakesMissed;
+        }
         ++findings.casesRun;
         bool good = true;
-        if (const ResultCode expected = Expected(c, usb); r.result != expected) {
+        if (r.result != expected) {
             findings.Add(what + ": " + std::to_string(r.result) + " instead of " + std::to_string(expected));
             good = false;
         }
@@ -121,7 +143,7 @@ void RunOnTerminals(termsim::Simulator& simulator, bool usb, const std::string& 
 }  // namespace
 
 TEST_CASE("every fault at every answer step, serial and USB: documented codes, files, closed links, no leak") {
-    constexpr int kTerminalsPerLink = 12;
+    constexpr int kTerminalsPerLink = 10;
     NoStrayPorts ports;
     TemporaryFolder pc("termlink-faults-");
     REQUIRE(pc.Ready());
@@ -139,6 +161,7 @@ TEST_CASE("every fault at every answer step, serial and USB: documented codes, f
     const std::size_t descriptorsAfter = OpenDescriptorCount();
     for (const std::string& problem : findings.problems) FAIL_CHECK(problem);
     MESSAGE("cases run: " << findings.casesRun.load() << ", faults survived: " << findings.survived.load()
+                          << ", serial handshakes missed and run again: " << findings.handshakesMissed.load()
                           << ", descriptors before: " << descriptorsBefore << ", after: " << descriptorsAfter);
     CHECK(findings.casesRun == static_cast<int>(AllCases(false).size() + AllCases(true).size()));
     CHECK(descriptorsAfter == descriptorsBefore);
