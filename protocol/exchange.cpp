@@ -2,6 +2,7 @@
 #include "protocol/exchange.h"
 
 #include "link/transport.h"
+#include "platform/platform.h"
 
 namespace termlink {
 namespace {
@@ -16,6 +17,44 @@ ResultCode Outcome(ResultCode transfer, OnFailure onFailure) {
         case OnFailure::Timeout: return Timeout;
     }
     return transfer;
+}
+
+// Puts the link's wait back when a step that shortened it for its later transfers ends.
+class WaitRestorer {
+public:
+    explicit WaitRestorer(LinkContext& context) : context_(context), wait_(context.timeoutMs) {}
+    ~WaitRestorer() { context_.timeoutMs = wait_; }
+    WaitRestorer(const WaitRestorer&) = delete;
+    WaitRestorer& operator=(const WaitRestorer&) = delete;
+    std::uint32_t Wait() const { return wait_; }
+
+private:
+    LinkContext& context_;
+    std::uint32_t wait_;
+};
+
+// All n bytes within one wait. A reply split over several USB messages is put together from
+// them, as a serial line puts it together from its bytes; a reply that never completes fails
+// with the receive's code instead of passing zeros off as the bytes that did not arrive.
+ResultCode ReceiveWithinOneWait(LinkContext& context, std::uint8_t* buffer, std::uint32_t n,
+                                std::uint32_t* received) {
+    WaitRestorer restorer(context);
+    const std::uint64_t deadline = platform::MonotonicMs() + restorer.Wait();
+    std::uint32_t count = 0;
+    ResultCode result = ReceiveBytes(context, buffer, n, &count);
+    while (result == Ok && count < n) {
+        const std::uint64_t now = platform::MonotonicMs();
+        if (now >= deadline) {
+            result = Timeout;
+            break;
+        }
+        context.timeoutMs = static_cast<std::uint32_t>(deadline - now);
+        std::uint32_t more = 0;
+        result = ReceiveBytes(context, buffer + count, n - count, &more);
+        count += more < n - count ? more : n - count;
+    }
+    *received = count;
+    return result;
 }
 
 }  // namespace
@@ -57,18 +96,25 @@ ResultCode Exchange::Receive(void* buffer, std::uint32_t n, OnFailure onFailure,
     std::uint32_t received = 0;
     ResultCode result = openResult_;
     if (!Failed()) {
-        result = Outcome(
-            ReceiveBytes(*context_, static_cast<std::uint8_t*>(buffer), n, &received),
-            onFailure);
+        result = Outcome(ReceiveWithinOneWait(*context_, static_cast<std::uint8_t*>(buffer), n,
+                                              &received),
+                         onFailure);
     }
     if (moved != nullptr) *moved = received;
     return result;
 }
 
-ResultCode Exchange::ReceiveWhole(void* buffer, std::uint32_t n, OnFailure onFailure) {
-    std::uint32_t moved = 0;
-    if (const ResultCode r = Receive(buffer, n, onFailure, &moved); r != Ok) return r;
-    return moved == n ? Ok : ProtocolError;
+ResultCode Exchange::ReceiveOnce(void* buffer, std::uint32_t n, OnFailure onFailure,
+                                 std::uint32_t* moved) {
+    std::uint32_t received = 0;
+    ResultCode result = openResult_;
+    if (!Failed()) {
+        result = Outcome(
+            ReceiveBytes(*context_, static_cast<std::uint8_t*>(buffer), n, &received),
+            onFailure);
+    }
+    *moved = received;
+    return result;
 }
 
 ResultCode Exchange::ReceiveHead(std::uint8_t letter, std::uint8_t* head, std::uint32_t n,

@@ -8,6 +8,8 @@
 //   its code       the transport's own code: -102 when the wait ran out, -108 or -109 when
 //                  the platform refused the transfer
 //   -103, -102     that code, whatever the transport reported
+// A step that receives a fixed number of bytes has them all within one wait, or fails with the
+// receive's code: a reply the terminal cut short is never taken for a whole one (Receive).
 // A byte that arrives but is not the one expected ends the command with -103, unless the table
 // says otherwise. So a command body reads like its table:
 //
@@ -55,13 +57,18 @@ public:
     ResultCode Send(const void* data, std::uint32_t n, OnFailure onFailure);
     ResultCode Send(std::initializer_list<std::uint8_t> bytes, OnFailure onFailure);
 
-    // Receives n bytes (the transport zero-fills the buffer first, so bytes not received read
-    // as 0); *moved, when asked for, is the count the transport delivered.
+    // Receives the n bytes of one step within one wait of the link's timeoutMs. A serial line
+    // delivers them in one transfer; a USB read ends with the terminal's message, which may carry
+    // only part of them, so the messages that follow complete the reply until the same wait runs
+    // out. Ok means all n bytes arrived; otherwise the receive's code (-102 when the wait ran
+    // out), the bytes that came in place and zeros for the rest. *moved, when asked for, is the
+    // count that arrived.
     [[nodiscard]] ResultCode Receive(void* buffer, std::uint32_t n, OnFailure onFailure,
                                      std::uint32_t* moved = nullptr);
-    // As Receive, and a receive that delivers fewer than n bytes (a USB message that ended
-    // early) gives -103: what follows it would be read out of place.
-    [[nodiscard]] ResultCode ReceiveWhole(void* buffer, std::uint32_t n, OnFailure onFailure);
+    // One transfer, whose count the caller judges: for the memory upload's blocks, where a
+    // block that came short moves the next one up. The transport zero-fills the buffer first.
+    [[nodiscard]] ResultCode ReceiveOnce(void* buffer, std::uint32_t n, OnFailure onFailure,
+                                         std::uint32_t* moved);
     // An n-byte reply head into head whose first byte must be letter.
     [[nodiscard]] ResultCode ReceiveHead(std::uint8_t letter, std::uint8_t* head, std::uint32_t n,
                                          OnFailure onFailure);

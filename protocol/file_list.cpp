@@ -5,15 +5,15 @@
 //     → letter                          not examined
 //     ← letter, E (entry size)          -103; E of 0 or over 64: -103
 //     → 0xFE                            normal list: not examined; deleted list: its code
-//     ← count (16-bit)                  its code; short: -103; over the room for records: -103
+//     ← count (16-bit)                  its code; over the room for records: -103
 //     → 0xFE                            not examined             (once per file)
-//     ← entry (E bytes)                 its code; short: -103    (once per file)
+//     ← entry (E bytes)                 its code                 (once per file)
 //     ← 0xFE (closing)                  its code
 //   information
 //     (the opening of protocol/file_command.h: → 'F', ← 'F', N)
 //     → name field (N)                  not examined
 //     ← 0xFE                            its code; another byte: -100 (no such file)
-//     ← the 64-byte entry               its code; short: -103
+//     ← the 64-byte entry               its code
 #include "protocol/file_list.h"
 
 #include <cstring>
@@ -55,7 +55,7 @@ ResultCode GetFileInfo(std::int32_t port, const char* terminalName, FileInfoReco
     if (answer != kAck) return InvalidParameter;
 
     TerminalFileEntry entry;
-    if (const ResultCode r = exchange.ReceiveWhole(&entry, sizeof entry, OnFailure::ItsCode);
+    if (const ResultCode r = exchange.Receive(&entry, sizeof entry, OnFailure::ItsCode);
         r != Ok) {
         return r;
     }
@@ -97,7 +97,7 @@ ResultCode GetFileList(std::int32_t port, bool deleted, FileInfoRecord* records,
 
     std::uint8_t countBytes[2];
     if (const ResultCode r =
-            exchange.ReceiveWhole(countBytes, sizeof countBytes, OnFailure::ItsCode);
+            exchange.Receive(countBytes, sizeof countBytes, OnFailure::ItsCode);
         r != Ok) {
         return r;
     }
@@ -111,7 +111,7 @@ ResultCode GetFileList(std::int32_t port, bool deleted, FileInfoRecord* records,
         // The whole entry is cleared: a terminal's shorter entries leave the rest zero.
         TerminalFileEntry entry;
         std::memset(&entry, 0, sizeof entry);
-        if (const ResultCode r = exchange.ReceiveWhole(&entry, entrySize, OnFailure::ItsCode);
+        if (const ResultCode r = exchange.Receive(&entry, entrySize, OnFailure::ItsCode);
             r != Ok) {
             return r;
         }

@@ -9,7 +9,8 @@
 //     ← 0xFE, granted length (32-bit)        its code; more than asked for: -103
 //     → 0xFE                                 not examined              (once per block)
 //     ← one block                            -102 when nothing came    (once per block)
-//       (the result is the last block's code; a block cut short moves the next one up)
+//       (a block cut short moves the next one up; the last block is completed within its
+//        wait, and the result is its code)
 //   download
 //     → '9'                                  not examined
 //     ← '9', block size (16-bit)             its code; a block size of 0: -103
@@ -106,12 +107,17 @@ ResultCode UploadMemory(std::int32_t port, std::int32_t area, std::uint32_t addr
     for (std::uint32_t block = 0; block < blocks; ++block) {
         // A short block moves the next one up; only the last block is cut, to what is still
         // missing, so no block reaches past the granted length.
-        const std::uint32_t wanted = block + 1 < blocks ? blockSize : granted - received;
+        const bool last = block + 1 == blocks;
+        const std::uint32_t wanted = last ? granted - received : blockSize;
         exchange.Send({kAck}, OnFailure::NotExamined);
         std::uint32_t delivered = 0;
         // The count decides, not the code: callers have always had the bytes of a block the wait
-        // cut short, and the last block's code as the result.
-        result = exchange.Receive(bytes + received, wanted, OnFailure::ItsCode, &delivered);
+        // cut short, placed back to back. The last block, though, is the end of the memory: it
+        // is completed within its wait, so a tail that never came is the receive's failure,
+        // never zeros passed off as memory.
+        result = last ? exchange.Receive(bytes + received, wanted, OnFailure::ItsCode, &delivered)
+                      : exchange.ReceiveOnce(bytes + received, wanted, OnFailure::ItsCode,
+                                             &delivered);
         if (delivered == 0) return Timeout;
         received += delivered;
         exchange.ReportProgress(received, granted);

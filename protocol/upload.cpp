@@ -8,7 +8,7 @@
 //   3  → name field (N)                      its code
 //   4  ← 0xFE, file size (32-bit)            -103
 //   5  → 0xFE                                its code                    (once per block)
-//   6  ← block                               its code; a short one: -103 (once per block)
+//   6  ← block                               its code                    (once per block)
 //   7  → 0xFE                                not examined
 //   8  ← 0xFE (closing)                      its code
 #include <algorithm>
@@ -67,8 +67,8 @@ ResultCode UploadFile(std::int32_t port, const char* terminalName, const char* p
     while (received < fileSize) {
         const std::uint32_t wanted = std::min(blockSize, fileSize - received);
         if (const ResultCode r = exchange.Send({kAck}, OnFailure::ItsCode); r != Ok) return r;
-        // A block that came short would shift every later byte of the file.
-        if (const ResultCode r = exchange.ReceiveWhole(block.data(), wanted, OnFailure::ItsCode);
+        // Whole or not at all: a block that came short would shift every later byte of the file.
+        if (const ResultCode r = exchange.Receive(block.data(), wanted, OnFailure::ItsCode);
             r != Ok) {
             return r;
         }

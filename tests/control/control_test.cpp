@@ -132,4 +132,37 @@ TEST_CASE("device control over USB: by selector, no handshake") {
         CHECK(first.Finish().received.empty());
     }
 }
+
+// A USB read ends with the terminal's message: a clock split over two messages is put together
+// within the wait, and one that never completes is the receive's failure, never a success with
+// zeros for the missing bytes.
+TEST_CASE("read clock over USB: whole from several messages, or the receive's code") {
+    struct Case {
+        const char* what;
+        Script terminal;
+        ResultCode expected;
+        Bytes clock;
+    };
+    const Case cases[] = {
+        {"1 byte, then 5", Script{Expect({'E'}), Send({25}), Send({12, 31, 23, 59, 58})}, Ok, kClock},
+        {"one byte per message",
+         Script{Expect({'E'}), Send({25}), Send({12}), Send({31}), Send({23}), Send({59}), Send({58})}, Ok, kClock},
+        {"1 of 6, then nothing: time-out", Script{Expect({'E'}), Send({25}), Silence(3500)}, Timeout,
+         Bytes{25, 0, 0, 0, 0, 0}},
+        {"1 of 6, then the terminal goes: the refused read", Script{Expect({'E'}), Send({25}), Delay(100), Close()},
+         ReadFailed, Bytes{25, 0, 0, 0, 0, 0}},
+    };
+    NoStrayPorts ports;
+    for (const auto& c : cases) {
+        INFO(c.what);
+        std::array<std::uint8_t, 6> clock;
+        clock.fill(0xAA);
+        const Outcome outcome =
+            RunAgainstUsbTerminal(c.terminal, [&] { return tlGetDateTimeMul(TL_USB_PORT, clock.data(), 0); });
+        CHECK(outcome.result == c.expected);
+        CHECK_MESSAGE(outcome.report.ok, outcome.report.mismatch);
+        CHECK(Hex(Bytes(clock.begin(), clock.end())) == Hex(c.clock));
+        CHECK(outcome.elapsedMs < 4500);  // one wait, not one per message
+    }
+}
 #endif

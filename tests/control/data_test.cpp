@@ -247,4 +247,42 @@ TEST_CASE("data over USB: the first terminal, no handshake") {
         CHECK(ReadWholeFile(pcPath) == records);
     }
 }
+
+// A record split over USB messages is put together within the wait; one that never completes
+// ends the upload with the receive's code, and the PC file holds only the whole records before
+// it, never a record padded with zeros.
+TEST_CASE("upload data over USB: records whole from several messages, or the receive's code") {
+    const Bytes records = Pattern(24, 5);
+    const Bytes first = Record(records, 0, 8);
+    const Bytes second = Record(records, 1, 8);
+    const Bytes third = Record(records, 2, 8);
+    const Script opening{Expect({kUpload}), Send(Head(kUpload, 8)), Expect(Range(1, 3)), Send({kAck}),
+                         Expect({kAck}), Send(first), Expect({kAck})};
+    struct Case {
+        const char* what;
+        Script terminal;
+        ResultCode expected;
+        Bytes file;
+    };
+    const Case cases[] = {
+        {"the second record in two messages",
+         Script{opening, Send(Bytes(second.begin(), second.begin() + 3)), Send(Bytes(second.begin() + 3, second.end())),
+                Expect({kAck}), Send(third), Expect({kAck}).As("end mark")},
+         Ok, records},
+        {"5 of the second record's 8 bytes: time-out, one record in the file",
+         Script{opening, Send(Bytes(second.begin(), second.begin() + 5)), Silence(3500)}, Timeout, first},
+    };
+    NoStrayPorts ports;
+    TemporaryFolder folder;
+    REQUIRE(folder.Ready());
+    const std::string pcPath = folder.Path("usb.dat");
+    for (const auto& c : cases) {
+        INFO(c.what);
+        const Outcome outcome =
+            RunAgainstUsbTerminal(c.terminal, [&] { return tlUploadData(TL_USB_PORT, 1, 3, pcPath.c_str()); });
+        CHECK(outcome.result == c.expected);
+        CHECK_MESSAGE(outcome.report.ok, outcome.report.mismatch);
+        CHECK(Hex(ReadWholeFile(pcPath)) == Hex(c.file));
+    }
+}
 #endif

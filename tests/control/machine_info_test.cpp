@@ -208,4 +208,44 @@ TEST_CASE("items over USB: an empty item asks the transport for nothing and succ
         CHECK(buffer[1] == '\xAA');
     }
 }
+
+TEST_CASE("items over USB: a reply head or item split over messages is whole, one cut short fails") {
+    struct Case {
+        const char* what;
+        Script terminal;
+        ResultCode expected;
+        Bytes buffer;  // its first bytes afterwards
+    };
+    const Bytes item = Pattern(100, 3);
+    const Bytes nearlyAll(item.begin(), item.begin() + 98);
+    const Case cases[] = {
+        {"head in two messages, item in three",
+         Script{Expect({'A', 9}), Send({'A', kAck}), Send({5}), Expect({kAck}), Send(Raw("TE")), Send(Raw("RM")),
+                Send(Raw("S"))},
+         Ok, Join({Raw("TERMS"), {0, 0xAA}})},
+        {"98 of 100 item bytes: time-out, no NUL written",
+         Script{Expect({'A', 9}), Send({'A', kAck, 100}), Expect({kAck}), Send(nearlyAll), Silence(3500)}, Timeout,
+         Join({nearlyAll, {0, 0, 0xAA}})},
+        {"head without its length byte: time-out, no go-ahead",
+         Script{Expect({'A', 9}), Send({'A', kAck}), Silence(3500)}, Timeout, {0xAA}},
+    };
+    NoStrayPorts ports;
+    for (const auto& c : cases) {
+        INFO(c.what);
+        ItemBuffer buffer;
+        buffer.fill('\xAA');
+        const Outcome outcome =
+            RunAgainstUsbTerminal(c.terminal, [&] { return tlGetMachInfoMul(TL_USB_PORT, 9, buffer.data(), 0); });
+        CHECK(outcome.result == c.expected);
+        CHECK_MESSAGE(outcome.report.ok, outcome.report.mismatch);
+        CHECK(Hex(BufferBytes(buffer, c.buffer.size()), 300) == Hex(c.buffer, 300));
+    }
+    // System item 6 keeps its short wait for the part that never comes.
+    ItemBuffer buffer{};
+    const Outcome quick = RunAgainstUsbTerminal(
+        Script{Expect({'0', 6}), Send({'0', kAck, 8}), Expect({kAck}), Send(Raw("12")), Silence(1000)},
+        [&] { return tlGetMachSysInfoMul(TL_USB_PORT, 6, buffer.data(), 0); });
+    CHECK(quick.result == Timeout);
+    CHECK(quick.elapsedMs < 1500);
+}
 #endif

@@ -255,4 +255,38 @@ TEST_CASE("USB upload places short blocks back to back") {
         CHECK(Slice(buffer, 600, 700) == Repeat(kFill, 100));
     }
 }
+
+// The blocks before the last keep their placement back to back; the last block is the end of the
+// granted memory, completed within its wait, and a tail that never comes is the receive's failure.
+TEST_CASE("USB upload: the last block whole from several messages, or the receive's code") {
+    const Bytes memory = Pattern(600, 11);
+    const Script opening{Expect({kUpload}), Send({kUpload, 0x00, 0x01}), Expect(Request(5, 0x8000, 600)),
+                         Send(Join({{kAck}, U32(600)})), Expect({kAck}), Send(Slice(memory, 0, 256)),
+                         Expect({kAck}), Send(Slice(memory, 256, 512)), Expect({kAck})};
+    struct Case {
+        const char* what;
+        Script terminal;
+        ResultCode expected;
+        Bytes buffer;
+    };
+    const Case cases[] = {
+        {"the last 88 bytes in messages of 40 and 48",
+         Script{opening, Send(Slice(memory, 512, 552)), Send(Slice(memory, 552, 600))}, Ok, memory},
+        {"40 of the last 88 bytes: time-out, the bytes that came and zeros",
+         Script{opening, Send(Slice(memory, 512, 552)), Silence(4500)}, Timeout,
+         Join({Slice(memory, 0, 552), Repeat(0, 48)})},
+    };
+    NoStrayPorts ports;
+    for (const auto& c : cases) {
+        INFO(c.what);
+        std::vector<std::uint8_t> buffer(600, kFill);
+        std::int32_t length = 600;
+        const Outcome outcome = RunAgainstUsbTerminal(
+            c.terminal, [&] { return tlUploadMemoryMul(TL_USB_PORT, 5, 0x8000, &length, buffer.data(), 0); });
+        CHECK(outcome.result == c.expected);
+        CHECK_MESSAGE(outcome.report.ok, outcome.report.mismatch);
+        CHECK(length == 600);
+        CHECK(Hex(buffer, 700) == Hex(c.buffer, 700));
+    }
+}
 #endif

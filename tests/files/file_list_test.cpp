@@ -239,27 +239,47 @@ TEST_CASE("list and information calls refuse absent buffers without opening a li
 }
 
 #if !defined(_WIN32)
-TEST_CASE("over USB an entry or record that arrives short is a protocol error") {
+TEST_CASE("over USB a count or entry whole from several messages, or the receive's code") {
     ScriptedPeer peer = ScriptedPeer::Usb("terminal0");
     REQUIRE_MESSAGE(peer.Ready(), peer.SetupError());
     const Bytes first = Entry("a.txt", 1, 10);
     const Bytes second = Entry("b.txt", 2, 20);
+    const Script listOpening{Expect({'4'}), Send({'4', 64}), Expect({kAck})};
 
-    SUBCASE("list") {
-        peer.Run(Script{Expect({'4'}), Send({'4', 64}), Expect({kAck}), Send(U16(2)), Expect({kAck}),
-                        Send(first), Expect({kAck}), Send(Bytes(second.begin(), second.begin() + 40))});
+    SUBCASE("list: the count in two messages, an entry in two") {
+        peer.Run(Script{listOpening, Send({2}), Send({0}), Expect({kAck}), Send(first), Expect({kAck}),
+                        Send(Bytes(second.begin(), second.begin() + 40)), Send(Bytes(second.begin() + 40, second.end())),
+                        Send({kAck})});
         std::vector<FileInfoRecord> records = Untouched(2);
         std::int32_t count = -1;
-        CHECK(tlGetNormalFileListMul(TL_USB_PORT, records.data(), &count, 0) == ProtocolError);
+        CHECK(tlGetNormalFileListMul(TL_USB_PORT, records.data(), &count, 0) == Ok);
+        CHECK(count == 2);
+        CheckRecord(records[0], {"a.txt", 1, 10});
+        CheckRecord(records[1], {"b.txt", 2, 20});
+    }
+    SUBCASE("list: 40 of an entry's 64 bytes, then nothing") {
+        peer.Run(Script{listOpening, Send(U16(2)), Expect({kAck}), Send(first), Expect({kAck}),
+                        Send(Bytes(second.begin(), second.begin() + 40)), Silence(3500)});
+        std::vector<FileInfoRecord> records = Untouched(2);
+        std::int32_t count = -1;
+        CHECK(tlGetNormalFileListMul(TL_USB_PORT, records.data(), &count, 0) == Timeout);
         CHECK(count == 2);
         CheckRecord(records[0], {"a.txt", 1, 10});
         CHECK(IsUntouched(records[1]));
     }
-    SUBCASE("file information") {
+    SUBCASE("list: 1 of the count's 2 bytes, then nothing") {
+        peer.Run(Script{listOpening, Send({2}), Silence(3500)});
+        std::vector<FileInfoRecord> records = Untouched(2);
+        std::int32_t count = -1;
+        CHECK(tlGetNormalFileListMul(TL_USB_PORT, records.data(), &count, 0) == Timeout);
+        CHECK(count == 0);
+        CHECK(IsUntouched(records[0]));
+    }
+    SUBCASE("file information: 63 of the entry's 64 bytes, then nothing") {
         peer.Run(Script{Expect({'F'}), Send({'F', 8}), Expect(Text("a.txt", 8)), Send({kAck}),
-                        Send(Bytes(first.begin(), first.begin() + 63))});
+                        Send(Bytes(first.begin(), first.begin() + 63)), Silence(3500)});
         std::vector<FileInfoRecord> record = Untouched(1);
-        CHECK(tlGetFileInfoMul(TL_USB_PORT, "a.txt", record.data(), 0) == ProtocolError);
+        CHECK(tlGetFileInfoMul(TL_USB_PORT, "a.txt", record.data(), 0) == Timeout);
         CHECK(IsUntouched(record[0]));
     }
     const PeerReport report = peer.Finish();

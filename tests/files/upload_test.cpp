@@ -198,7 +198,7 @@ TEST_CASE("upload makes the missing folders of the PC path before the file") {
 }
 
 #if !defined(_WIN32)
-TEST_CASE("upload over USB: a block that arrives short is a protocol error, not a corrupt file") {
+TEST_CASE("upload over USB: a block whole from several messages, or the receive's code, never a corrupt file") {
     ScriptedPeer peer = ScriptedPeer::Usb("terminal0");
     REQUIRE_MESSAGE(peer.Ready(), peer.SetupError());
     TemporaryFolder folder;
@@ -206,17 +206,23 @@ TEST_CASE("upload over USB: a block that arrives short is a protocol error, not 
     const std::string pcPath = folder.Path("u.bin");
     const Bytes content = Pattern(200);
     const Bytes name = Text("u.bin", 16);
+    const Script firstBlock{Expect({'2'}), Send(Reply(16, 128)), Expect(name), Send(SizeReply(200)),
+                            Expect({kAck}), Send(Bytes(content.begin(), content.begin() + 128)), Expect({kAck})};
 
     SUBCASE("whole blocks") {
         peer.Run(Serving(name, content, 128));
         CHECK(tlUploadFileMul(TL_USB_PORT, "u.bin", pcPath.c_str(), 0) == Ok);
         CHECK(ReadWholeFile(pcPath) == content);
     }
-    SUBCASE("the second block in a message of 50 of its 72 bytes") {
-        peer.Run(Script{Expect({'2'}), Send(Reply(16, 128)), Expect(name), Send(SizeReply(200)),
-                        Expect({kAck}), Send(Bytes(content.begin(), content.begin() + 128)),
-                        Expect({kAck}), Send(Bytes(content.begin() + 128, content.begin() + 178))});
-        CHECK(tlUploadFileMul(TL_USB_PORT, "u.bin", pcPath.c_str(), 0) == ProtocolError);
+    SUBCASE("the second block in messages of 50 and 22 bytes") {
+        peer.Run(Script{firstBlock, Send(Bytes(content.begin() + 128, content.begin() + 178)),
+                        Send(Bytes(content.begin() + 178, content.end())), Expect({kAck}), Send({kAck})});
+        CHECK(tlUploadFileMul(TL_USB_PORT, "u.bin", pcPath.c_str(), 0) == Ok);
+        CHECK(ReadWholeFile(pcPath) == content);
+    }
+    SUBCASE("50 of the second block's 72 bytes: time-out, only the first block in the file") {
+        peer.Run(Script{firstBlock, Send(Bytes(content.begin() + 128, content.begin() + 178)), Silence(3500)});
+        CHECK(tlUploadFileMul(TL_USB_PORT, "u.bin", pcPath.c_str(), 0) == Timeout);
         CHECK(ReadWholeFile(pcPath) == Bytes(content.begin(), content.begin() + 128));
     }
     const PeerReport report = peer.Finish();

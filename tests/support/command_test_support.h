@@ -83,6 +83,28 @@ Outcome RunAgainstTerminal(const Script& terminal, Call call) {
     return outcome;
 }
 
+#if !defined(_WIN32)
+// The same with the terminal as the only USB terminal (its device folder under a USB root of
+// the test's own), where one Send is one message: how a reply split or cut short reaches the PC.
+template <typename Call>
+Outcome RunAgainstUsbTerminal(const Script& terminal, Call call) {
+    UsbRoot usbRoot;
+    ScriptedPeer peer = ScriptedPeer::Usb("terminal0");
+    REQUIRE_MESSAGE(peer.Ready(), peer.SetupError());
+    ProgressRecorder progress;
+    peer.Run(terminal);
+    Outcome outcome;
+    const auto start = std::chrono::steady_clock::now();
+    outcome.result = call();
+    outcome.elapsedMs = std::chrono::duration_cast<std::chrono::milliseconds>(
+                            std::chrono::steady_clock::now() - start)
+                            .count();
+    outcome.report = peer.Finish();
+    outcome.progress = ProgressRecorder::Values();
+    return outcome;
+}
+#endif
+
 // Strictly rising percentages that start with the start report 0 and end at 100.
 inline bool RisingToHundred(const std::vector<int>& values) {
     if (values.size() < 2 || values.front() != 0 || values.back() != 100) return false;
