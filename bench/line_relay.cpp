@@ -73,9 +73,12 @@ bool WriteAll(int fd, const unsigned char* data, std::size_t n) {
     return true;
 }
 
-// One direction of the line. byteTime zero: unpaced.
+// One direction of the line. byteTime zero: unpaced. Paced, the relay takes at most a FIFO's
+// worth of bytes at a time and only once the line is free, so the backlog stays with the sender
+// as it would in its serial driver.
 void Carry(int from, int to, Clock::duration byteTime) {
-    std::vector<unsigned char> buffer(4096);
+    const bool paced = byteTime != Clock::duration::zero();
+    std::vector<unsigned char> buffer(paced ? kPiece : 4096);
     Clock::time_point lineFree = Clock::now();
     for (;;) {
         const ssize_t got = read(from, buffer.data(), buffer.size());
@@ -85,18 +88,13 @@ void Carry(int from, int to, Clock::duration byteTime) {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
             continue;
         }
-        if (byteTime == Clock::duration::zero()) {
-            if (!WriteAll(to, buffer.data(), static_cast<std::size_t>(got))) return;
-            continue;
-        }
-        const Clock::time_point arrived = Clock::now();
-        if (lineFree < arrived) lineFree = arrived;
-        for (std::size_t at = 0; at < static_cast<std::size_t>(got); at += kPiece) {
-            const std::size_t n = std::min(kPiece, static_cast<std::size_t>(got) - at);
-            lineFree += byteTime * static_cast<long>(n);
+        if (paced) {
+            const Clock::time_point arrived = Clock::now();
+            if (lineFree < arrived) lineFree = arrived;
+            lineFree += byteTime * static_cast<long>(got);
             std::this_thread::sleep_until(lineFree);
-            if (!WriteAll(to, buffer.data() + at, n)) return;
         }
+        if (!WriteAll(to, buffer.data(), static_cast<std::size_t>(got))) return;
     }
 }
 
