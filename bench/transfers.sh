@@ -128,7 +128,7 @@ for run in $(seq "$runs"); do
     measure "pty/$size/download/raw" "$raw_pty" "$bin/raw_loop" download pty "$raw_pty_path" "f$size"
     measure "pty/$size/upload/raw" "$raw_pty" "$bin/raw_loop" upload pty "$raw_pty_path" "back/raw$size" "$n"
     check "pty/$size/upload/raw" "back/raw$size" "$n"
-    LRZSZ_LIMIT=10 measure "pty/$size/download/lrzsz ZMODEM" "$$" "$root/bench/lrzsz_pair.py" zmodem "f$size" back/lrzsz
+    LRZSZ_LIMIT=5 measure "pty/$size/download/lrzsz ZMODEM" "$$" "$root/bench/lrzsz_pair.py" zmodem "f$size" back/lrzsz
     # USB
     measure "usb/$size/download/termlink" "$sim_usb" lib download 255 "f$size" "f$size"
     measure "usb/$size/upload/termlink" "$sim_usb" lib upload 255 "f$size" "back/usb$size"
