@@ -13,6 +13,7 @@ import pty
 import resource
 import subprocess
 import sys
+import termios
 import time
 import tty
 
@@ -29,8 +30,9 @@ def main():
         receiver_end = os.open(sys.argv[5], os.O_RDWR | os.O_NOCTTY)
     else:
         sender_end, receiver_end = pty.openpty()
-    tty.setraw(sender_end)
-    tty.setraw(receiver_end)
+    for end in (sender_end, receiver_end):
+        tty.setraw(end)
+        termios.tcflush(end, termios.TCIOFLUSH)  # nothing left over from an earlier transfer
     if mode == "zmodem":
         send, receive = ["sz", "-q", "-b", source], ["rz", "-q", "-b", "-y"]
     else:

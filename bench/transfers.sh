@@ -80,10 +80,8 @@ for _ in $(seq 200); do [ -S rawusb/3 ] && break; sleep 0.05; done
 # The paced lines: 115200 8N1 between a new pty and the far end (or between two new ptys).
 start relay_sim "$bin/line_relay" --baud 115200 "$work/relay_sim.ready" new "$(sed -n 2p sim_pty.ready)"
 start relay_raw "$bin/line_relay" --baud 115200 "$work/relay_raw.ready" new "$(cat raw_pty_paced.ready)"
-start relay_lrzsz "$bin/line_relay" --baud 115200 "$work/relay_lrzsz.ready" new new
 await relay_sim.ready
 await relay_raw.ready
-await relay_lrzsz.ready 2
 
 export TERMLINK_COM1 TERMLINK_COM3 TERMLINK_USB_DIR
 TERMLINK_COM1=$(sed -n 1p sim_pty.ready)  # the direct pty
@@ -91,7 +89,6 @@ TERMLINK_COM3=$(cat relay_sim.ready)      # the paced line to the second simulat
 TERMLINK_USB_DIR=$work/usb
 raw_pty_path=$(cat raw_pty.ready)
 raw_paced_path=$(cat relay_raw.ready)
-lrzsz_paced=$(tr '\n' ' ' <relay_lrzsz.ready)
 
 # CPU seconds a process has used so far, all its threads.
 cpu_of() { awk '{ s += $1 } END { printf "%.6f", s / 1e9 }' /proc/"$1"/task/*/schedstat; }
@@ -116,6 +113,20 @@ check() {  # check CASE FILE SIZE
 }
 
 lib() { "$bin/transfer_bench" "$@"; }
+# lrzsz on a paced line of its own for every transfer: a transfer that stalled leaves nothing
+# in the line for the next one.
+paced_lrzsz() {  # paced_lrzsz MODE FILE
+  local relay ready=$work/relay_lrzsz.ready status=0
+  rm -f "$ready"
+  "$bin/line_relay" --baud 115200 "$ready" new new >/dev/null 2>&1 &
+  relay=$!
+  await "$ready" 2
+  # shellcheck disable=SC2046  # two tty paths
+  LRZSZ_LIMIT=30 "$root/bench/lrzsz_pair.py" "$1" "$2" back/lrzsz $(cat "$ready") || status=1
+  kill "$relay"
+  wait "$relay" 2>/dev/null || true
+  return "$status"
+}
 sizes=(64k 1m 8m)
 echo "bench: load before: $(cut -d' ' -f1-3 /proc/loadavg)" >&2
 for run in $(seq "$runs"); do
@@ -144,10 +155,8 @@ for run in $(seq "$runs"); do
   measure "paced/64k/download/raw" "$raw_pty_paced" "$bin/raw_loop" download pty "$raw_paced_path" f64k
   measure "paced/64k/upload/raw" "$raw_pty_paced" "$bin/raw_loop" upload pty "$raw_paced_path" back/rawpaced64k $((64 << 10))
   check "paced/64k/upload/raw" back/rawpaced64k $((64 << 10))
-  # shellcheck disable=SC2086  # two tty paths
-  LRZSZ_LIMIT=30 measure "paced/64k/download/lrzsz ZMODEM" "$$" "$root/bench/lrzsz_pair.py" zmodem f64k back/lrzsz $lrzsz_paced
-  # shellcheck disable=SC2086
-  LRZSZ_LIMIT=30 measure "paced/64k/download/lrzsz XMODEM-1K" "$$" "$root/bench/lrzsz_pair.py" xmodem-1k f64k back/lrzsz $lrzsz_paced
+  measure "paced/64k/download/lrzsz ZMODEM" "$$" paced_lrzsz zmodem f64k
+  measure "paced/64k/download/lrzsz XMODEM-1K" "$$" paced_lrzsz xmodem-1k f64k
   # The fleet: 8 terminals on 8 threads, and one terminal alone, 1 MiB there and back.
   (cd back && TERMLINK_USB_DIR=$work/fleet measure "fleet/1m/8 terminals/termlink" "$sim_fleet" \
     "$bin/transfer_bench" fleet 8 "$fleet_rounds" ../f1m)
