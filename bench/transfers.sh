@@ -12,6 +12,7 @@
 # build to use or make, default build/bench-native), FLEET_ROUNDS (default 2: each of the 8
 # threads sends 1 MiB and fetches it back that many times; one terminal does 4 times as many).
 set -euo pipefail
+# shellcheck disable=SC2154  # the far ends' process ids are set by start() below
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 runs=${1:-5}
@@ -108,8 +109,10 @@ measure() {
 }
 # The file fetched back must equal what was sent.
 check() {  # check CASE FILE SIZE
-  cmp -s -n "$3" "$2" f8m && [ "$(stat -c %s "$2")" = "$3" ] ||
-    { echo "$1 0 0 0 1 0" >>"$results"; echo "bench: $1: the file fetched back differs" >&2; }
+  if ! cmp -s -n "$3" "$2" f8m || [ "$(stat -c %s "$2")" != "$3" ]; then
+    echo "$1 0 0 0 1 0" >>"$results"
+    echo "bench: $1: the file fetched back differs" >&2
+  fi
 }
 
 lib() { "$bin/transfer_bench" "$@"; }
