@@ -11,8 +11,8 @@
 # Environment: BENCH_DIR (work folder, default build/bench-transfers), BENCH_BUILD (the Release
 # build to use or make, default build/bench-native), FLEET_ROUNDS (default 2: each of the 8
 # threads sends 1 MiB and fetches it back that many times; one terminal does 4 times as many).
-set -euo pipefail
 # shellcheck disable=SC2154  # the far ends' process ids are set by start() below
+set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 runs=${1:-5}
