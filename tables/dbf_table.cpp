@@ -298,7 +298,7 @@ DbfResult DbfTable::ReadField(std::int16_t field, char* text, std::size_t* lengt
         textLength = FormatDecimal(value, text);
     } else {
         // The value is text: it ends at a zero byte, if the field holds one.
-        const std::size_t valueLength = FieldTextLength(bytes, descriptor.fieldLength);
+        const std::size_t valueLength = StoredTextLength(bytes, descriptor.fieldLength);
         const std::string_view trimmed = TrimmedView(std::string_view(bytes, valueLength));
         CopyFieldBytes(text, trimmed.data(), trimmed.size());
         textLength = trimmed.size();

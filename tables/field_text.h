@@ -25,6 +25,24 @@ inline std::uint64_t EightBytes(const char* bytes) {
 }
 }  // namespace field_text_detail
 
+// Bytes of a stored text field before its first zero; the whole width when it has none. The
+// field's width bytes are all in memory, so it is searched eight bytes at a time within them:
+// a call into the library's search costs more than such short fields.
+inline std::size_t StoredTextLength(const char* bytes, std::size_t width) {
+    using namespace field_text_detail;
+    constexpr std::uint64_t kLowBits = 0x0101010101010101ull;
+    constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
+    std::size_t at = 0;
+    for (; at + 8 <= width; at += 8) {
+        const std::uint64_t word = EightBytes(bytes + at);
+        if (((word - kLowBits) & ~word & kHighBits) != 0) break;  // a zero byte among these eight
+    }
+    for (; at < width; ++at) {
+        if (bytes[at] == '\0') return at;
+    }
+    return width;
+}
+
 // Copies length bytes (a field's worth, at most 255) with fixed-size moves: a library or
 // string-instruction copy costs more than the copying of such short runs.
 inline void CopyFieldBytes(char* to, const char* from, std::size_t length) {

@@ -34,40 +34,38 @@ short WaitReady(int fd, short events, std::uint64_t deadline) {
     }
 }
 
-// One message of the terminal, possibly shorter than asked.
+// One message of the terminal, possibly shorter than asked. A reply is seldom there already
+// when the wait starts, so the wait comes first: one poll and one receive per message.
 TransferStatus ReadMessage(int fd, std::uint8_t* buffer, std::uint32_t n, std::uint64_t deadline,
                            std::uint32_t* moved) {
     for (;;) {
+        const short ready = WaitReady(fd, POLLIN, deadline);
+        if (ready == 0) return TransferStatus::TimedOut;
+        if ((ready & POLLIN) == 0) return TransferStatus::Refused;
         ssize_t r = recv(fd, buffer, n, MSG_DONTWAIT);
         if (r > 0) {
             *moved = static_cast<std::uint32_t>(r);
             return TransferStatus::Completed;
         }
         if (r == 0) return TransferStatus::Refused;  // the terminal went away
-        if (errno == EINTR) continue;
-        if (errno != EAGAIN && errno != EWOULDBLOCK) return TransferStatus::Refused;
-        short ready = WaitReady(fd, POLLIN, deadline);
-        if (ready == 0) return TransferStatus::TimedOut;
-        if ((ready & POLLIN) == 0) return TransferStatus::Refused;
+        if (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK) continue;
+        return TransferStatus::Refused;
     }
 }
 
-// All n bytes from a serial line.
+// All n bytes from a serial line, each read once the line has bytes.
 TransferStatus ReadAll(int fd, std::uint8_t* buffer, std::uint32_t n, std::uint64_t deadline,
                        std::uint32_t* moved) {
     std::uint32_t done = 0;
     while (done < n) {
+        // Nothing in time, or the line hung up (no more can arrive): both report a time-out.
+        if ((WaitReady(fd, POLLIN, deadline) & POLLIN) == 0) break;
         ssize_t r = read(fd, buffer + done, n - done);
         if (r > 0) {
             done += static_cast<std::uint32_t>(r);
             continue;
         }
-        if (r < 0 && errno == EINTR) continue;
-        if (r < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            short ready = WaitReady(fd, POLLIN, deadline);
-            if (ready == 0) break;
-            if ((ready & POLLIN) != 0) continue;
-        }
+        if (r < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) continue;
         // End of file or an error: the line hung up and nothing more can arrive, which is what
         // a time-out reports.
         break;

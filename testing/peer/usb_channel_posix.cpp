@@ -60,17 +60,22 @@ public:
     int Read(std::uint8_t* buffer, std::size_t n, int timeoutMs) override {
         if (cut_) return -1;
         const auto deadline = Clock::now() + std::chrono::milliseconds(std::max(timeoutMs, 0));
-        while (pending_.empty()) {
-            AcceptAll();
-            if (ReceiveOneMessage()) break;
+        while (pendingAt_ == pendingEnd_) {
+            // One poll over the listeners and the connections, then only what it found ready:
+            // a new link is accepted, a waiting message received.
             const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
                                   deadline - Clock::now()).count();
-            if (left <= 0) return 0;
-            WaitForActivity(static_cast<int>(left));
+            if (!WaitForActivity(static_cast<int>(std::max<long long>(left, 0)))) {
+                if (left <= 0) return 0;
+                continue;
+            }
+            if ((waits_[0].revents | waits_[1].revents) != 0) AcceptAll();
+            if (ReceiveOneMessage()) break;
+            if (Clock::now() >= deadline) return 0;
         }
-        const std::size_t count = std::min(n, pending_.size());
-        std::copy_n(pending_.begin(), count, buffer);
-        pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(count));
+        const std::size_t count = std::min(n, pendingEnd_ - pendingAt_);
+        std::copy_n(message_.data() + pendingAt_, count, buffer);
+        pendingAt_ += count;
         return static_cast<int>(count);
     }
 
@@ -78,14 +83,16 @@ public:
         if (cut_) return false;
         const auto deadline = Clock::now() + std::chrono::milliseconds(kWaitForReaderMs);
         for (;;) {
-            AcceptAll();
+            // Every link connects "2" before it writes to "3", and the reads that brought its
+            // request accepted both; a new "2" is looked for only when there is none to send to.
             if (toPc_.Valid()) {
                 if (::send(toPc_.Get(), data, n, MSG_NOSIGNAL) == static_cast<ssize_t>(n)) {
                     return true;
                 }
                 toPc_.Reset();  // that link has gone; a newer one may be waiting
-                continue;
             }
+            AcceptAll();
+            if (toPc_.Valid()) continue;
             const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
                                   deadline - Clock::now()).count();
             if (left <= 0) return false;
@@ -100,14 +107,14 @@ public:
         toPc_.Reset();
         readerListener_.Reset();
         writerListener_.Reset();
-        pending_.clear();
+        ClearPending();
     }
 
     bool DropLink() override {
         AcceptAll();
         fromPc_.clear();
         toPc_.Reset();
-        pending_.clear();
+        ClearPending();
         return true;
     }
 
@@ -133,29 +140,26 @@ private:
         }
     }
 
-    // Moves the next message of the oldest connection with one into pending_. Connections
-    // that the PC closed are dropped once drained.
+    // Receives the next message of the oldest connection with one into message_, looking only at
+    // the connections that the last poll found ready. Connections that the PC closed are
+    // dropped once drained.
     bool ReceiveOneMessage() {
-        std::vector<std::uint8_t> message(kMaxMessage);
-        for (auto it = fromPc_.begin(); it != fromPc_.end();) {
-            pollfd entry{it->Get(), POLLIN, 0};
-            ::poll(&entry, 1, 0);
-            if (entry.revents & POLLIN) {
-                const ssize_t got = ::recv(it->Get(), message.data(), message.size(), MSG_DONTWAIT);
+        std::size_t index = 2;  // waits_: the two listeners, then fromPc_ in order
+        for (auto it = fromPc_.begin(); it != fromPc_.end(); ++index) {
+            const short revents = index < waits_.size() && waits_[index].fd == it->Get() ? waits_[index].revents : 0;
+            if (revents & POLLIN) {
+                const ssize_t got = ::recv(it->Get(), message_.data(), message_.size(), MSG_DONTWAIT);
                 if (got > 0) {
-                    pending_.insert(pending_.end(), message.begin(), message.begin() + got);
+                    pendingAt_ = 0;
+                    pendingEnd_ = static_cast<std::size_t>(got);
                     return true;
                 }
-                if (got < 0 && errno == EAGAIN) {
-                    ++it;
-                    continue;
-                }
-                if (got == 0 && !(entry.revents & POLLHUP)) {
-                    ++it;  // an empty message: nothing to hand on
+                if ((got < 0 && errno == EAGAIN) || (got == 0 && !(revents & POLLHUP))) {
+                    ++it;  // nothing after all, or an empty message: nothing to hand on
                     continue;
                 }
             }
-            if (entry.revents & (POLLHUP | POLLERR)) {
+            if (revents & (POLLHUP | POLLERR)) {
                 it = fromPc_.erase(it);
                 continue;
             }
@@ -164,12 +168,17 @@ private:
         return false;
     }
 
-    void WaitForActivity(int timeoutMs) {
-        std::vector<pollfd> entries;
-        entries.push_back({readerListener_.Get(), POLLIN, 0});
-        entries.push_back({writerListener_.Get(), POLLIN, 0});
-        for (const auto& connection : fromPc_) entries.push_back({connection.Get(), POLLIN, 0});
-        ::poll(entries.data(), entries.size(), std::min(timeoutMs, 50));
+    // Waits for a listener or a connection to become ready; false when none did in time.
+    bool WaitForActivity(int timeoutMs) {
+        waits_.clear();
+        waits_.push_back({readerListener_.Get(), POLLIN, 0});
+        waits_.push_back({writerListener_.Get(), POLLIN, 0});
+        for (const auto& connection : fromPc_) waits_.push_back({connection.Get(), POLLIN, 0});
+        return ::poll(waits_.data(), waits_.size(), std::min(timeoutMs, 50)) > 0;
+    }
+
+    void ClearPending() {
+        pendingAt_ = pendingEnd_ = 0;
     }
 
     std::string folder_;
@@ -177,7 +186,12 @@ private:
     UniqueFd writerListener_;  // "2": the PC reads from here
     std::deque<UniqueFd> fromPc_;
     UniqueFd toPc_;
-    std::deque<std::uint8_t> pending_;
+    // The last message received (one buffer for all of them); bytes pendingAt_ to pendingEnd_
+    // are still to be handed on.
+    std::vector<std::uint8_t> message_ = std::vector<std::uint8_t>(kMaxMessage);
+    std::size_t pendingAt_ = 0;
+    std::size_t pendingEnd_ = 0;
+    std::vector<pollfd> waits_;          // reused for every poll
     std::uint64_t generation_ = 0;
     bool cut_ = false;
 };

@@ -17,3 +17,16 @@ TEST_CASE("exchange log: a sink may read the log while a line is being added") {
     CHECK(seen == std::vector<std::size_t>{1, 2});
     CHECK(log.Lines() == std::vector<std::string>{"COM2 C echo T->PC 43", "COM2 E reply T->PC 18 06 01 08 00 00"});
 }
+
+TEST_CASE("exchange log: lines are wanted while they are kept or printed") {
+    termsim::ExchangeLog log;
+    CHECK(log.Wanted());  // kept by default: tests read what crossed the link
+    log.SetKeeping(false);
+    CHECK_FALSE(log.Wanted());  // termsim without --log: the steps build no lines
+    std::vector<std::string> printed;
+    log.SetSink([&](const std::string& line) { printed.push_back(line); });
+    CHECK(log.Wanted());
+    log.Add("COM1 C echo T->PC 43");
+    CHECK(printed == std::vector<std::string>{"COM1 C echo T->PC 43"});
+    CHECK(log.Lines().empty());
+}

@@ -4,6 +4,7 @@
 // it, so a step's name is spelt in one place.
 #pragma once
 
+#include <cstddef>
 #include <map>
 #include <optional>
 #include <string>
@@ -31,6 +32,7 @@ enum class AnswerStep {
     Record,      // data upload: one record
     AckRecord,   // data download: a record taken
 };
+constexpr std::size_t kAnswerStepCount = static_cast<std::size_t>(AnswerStep::AckRecord) + 1;
 
 // The step's name in fault clauses and in the exchange log ("ack-header").
 const char* NameOf(AnswerStep step);

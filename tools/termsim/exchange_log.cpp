@@ -12,14 +12,23 @@ constexpr std::size_t kLinesKept = 10000;  // a long-running simulator keeps the
 void ExchangeLog::SetSink(Sink sink) {
     std::lock_guard<std::mutex> lock(mutex_);
     sink_ = std::move(sink);
+    wanted_ = keeping_ || sink_;
+}
+
+void ExchangeLog::SetKeeping(bool keep) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    keeping_ = keep;
+    wanted_ = keeping_ || sink_;
 }
 
 void ExchangeLog::Add(const std::string& line) {
     Sink sink;
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        if (lines_.size() >= kLinesKept) lines_.erase(lines_.begin(), lines_.begin() + kLinesKept / 2);
-        lines_.push_back(line);
+        if (keeping_) {
+            if (lines_.size() >= kLinesKept) lines_.erase(lines_.begin(), lines_.begin() + kLinesKept / 2);
+            lines_.push_back(line);
+        }
         sink = sink_;
     }
     if (sink) sink(line);

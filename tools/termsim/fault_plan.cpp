@@ -121,7 +121,7 @@ void FaultPlan::Clear() {
     entries_.clear();
 }
 
-std::optional<Fault> FaultPlan::Take(char command, const std::string& step, int occurrence,
+std::optional<Fault> FaultPlan::Take(char command, const char* step, int occurrence,
                                      std::uint64_t commandSerial) {
     std::lock_guard<std::mutex> lock(mutex_);
     for (auto& entry : entries_) {

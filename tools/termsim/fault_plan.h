@@ -50,7 +50,7 @@ public:
     void Clear();
     // The fault for this step now, used up as its TIMES say. occurrence is 1-based within the
     // command; commandSerial tells commands apart (a fault counts once per command).
-    std::optional<Fault> Take(char command, const std::string& step, int occurrence, std::uint64_t commandSerial);
+    std::optional<Fault> Take(char command, const char* step, int occurrence, std::uint64_t commandSerial);
 
 private:
     struct Entry {

@@ -27,29 +27,26 @@ void ReceiveFile(CommandContext& context) {
     if (!header) return;
     const std::string name = NameFromField(Bytes(header->begin(), header->begin() + n));
     const std::uint32_t size = ReadLe(*header, n, 4);
-    const auto existing = context.model.FindFile(name);
-    const std::uint64_t room = context.model.FreeBytes() + (existing ? existing->content.size() : 0);
+    const std::uint64_t room = context.model.FreeBytes() + context.model.FileSize(name).value_or(0);
     if (!FileStore::ValidName(name) || size > room) {
         context.link.Note(FileStore::ValidName(name) ? "refused: no room for " + std::to_string(size) + " bytes"
                                                      : "refused: not a terminal file name");
         context.link.Reply(AnswerStep::AckHeader, {kRefused});
         return;
     }
-    if (!context.link.Reply(AnswerStep::AckHeader, {kAck})) return;
-    Bytes content;
-    content.reserve(size);
-    while (content.size() < size) {
-        if (blockSize == 0) {
-            context.link.Note("block size 0: no block can be taken");
-            return;
-        }
-        const std::size_t chunk = std::min<std::size_t>(blockSize, size - content.size());
-        const auto block = context.link.Receive("block", chunk);
-        if (!block) return;
-        content.insert(content.end(), block->begin(), block->end());
-        if (!context.link.Reply(AnswerStep::AckBlock, {kAck})) return;
+    if (!context.link.Reply(AnswerStep::AckHeader, &kAck, 1)) return;
+    if (size != 0 && blockSize == 0) {
+        context.link.Note("block size 0: no block can be taken");
+        return;
     }
-    const bool stored = context.model.PutFile(name, std::move(content)).has_value();
+    Bytes content(size);  // within the room left, checked above; each block goes straight in
+    for (std::size_t offset = 0; offset < size;) {
+        const std::size_t chunk = std::min<std::size_t>(blockSize, size - offset);
+        if (!context.link.ReceiveInto("block", content.data() + offset, chunk)) return;
+        offset += chunk;
+        if (!context.link.Reply(AnswerStep::AckBlock, &kAck, 1)) return;
+    }
+    const bool stored = context.model.StoreFile(name, std::move(content));
     context.link.Reply(AnswerStep::AckFinal, {stored ? kAck : kRefused});
 }
 
@@ -76,7 +73,7 @@ void SendFile(CommandContext& context) {
         }
         if (!context.link.ReceiveGoAhead("go-ahead")) return;
         const std::size_t chunk = std::min<std::size_t>(blockSize, content.size() - offset);
-        if (!context.link.Reply(AnswerStep::Block, Bytes(content.begin() + offset, content.begin() + offset + chunk))) return;
+        if (!context.link.Reply(AnswerStep::Block, content.data() + offset, chunk)) return;
         offset += chunk;
     }
     if (!context.link.ReceiveGoAhead("closing go-ahead")) return;

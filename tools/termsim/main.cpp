@@ -138,6 +138,8 @@ int main(int argc, char** argv) {
                 std::printf("%s\n", line.c_str());
                 std::fflush(stdout);
             });
+        } else {
+            terminal.Log().SetKeeping(false);  // nobody reads the lines: the steps skip building them
         }
     }
 

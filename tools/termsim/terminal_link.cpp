@@ -54,7 +54,7 @@ void TerminalLink::BeginCommand(char letter, const Choices& choices) {
     command_ = letter;
     ++commandSerial_;
     commandGeneration_ = channel_.LinkGeneration();
-    occurrences_.clear();
+    occurrences_.fill(0);
     choices_ = choices;
 }
 
@@ -63,49 +63,57 @@ void TerminalLink::EndCommand() { command_ = 0; }
 bool TerminalLink::LinkChanged() const { return channel_.LinkGeneration() != commandGeneration_; }
 
 void TerminalLink::Note(const std::string& text) {
+    if (!log_.Wanted()) return;
     log_.Add(terminalName_ + " " + std::string(1, command_) + " " + text);
 }
 
-void TerminalLink::Log(const char* step, const char* direction, const Bytes& bytes, const std::string& extra) {
+void TerminalLink::Log(const char* step, const char* direction, const std::uint8_t* data, std::size_t n,
+                       const std::string& extra) {
+    if (!log_.Wanted()) return;  // the line is built only for a log that someone reads
     std::string line = terminalName_ + " " + std::string(1, command_) + " " + step + " " + direction + " " +
-                       HexText(bytes.data(), bytes.size());
+                       HexText(data, n);
     if (!extra.empty()) line += "  [" + extra + "]";
     log_.Add(line);
 }
 
 std::optional<Bytes> TerminalLink::Receive(const char* step, std::size_t n) {
-    Bytes got;
-    got.reserve(n);
-    const auto deadline = Clock::now() + std::chrono::milliseconds(choices_.idleTimeoutMs);
-    std::uint8_t buffer[4096];
-    while (got.size() < n && !stop_) {
-        const long long left = MsLeft(deadline);
-        if (left <= 0) break;
-        const int count = ReadSome(buffer, std::min(n - got.size(), sizeof buffer),
-                                   static_cast<int>(std::min<long long>(left, kSliceMs)));
-        if (count < 0) break;
-        got.insert(got.end(), buffer, buffer + count);
-        if (count > 0 && LinkChanged()) {
-            // These bytes came on a new link: they start the PC's next command.
-            pending_.insert(pending_.end(), got.begin(), got.end());
-            Log(step, "PC->T", Bytes(), "a new link opened: command given up");
-            return std::nullopt;
-        }
-    }
-    if (got.size() < n) {
-        Log(step, "PC->T", got, "PC stopped after " + std::to_string(got.size()) + " of " + std::to_string(n) +
-                                    " bytes: command given up");
-        return std::nullopt;
-    }
-    Log(step, "PC->T", got);
+    Bytes got(n);
+    if (!ReceiveInto(step, got.data(), n)) return std::nullopt;
     return got;
 }
 
+bool TerminalLink::ReceiveInto(const char* step, std::uint8_t* out, std::size_t n) {
+    const auto deadline = Clock::now() + std::chrono::milliseconds(choices_.idleTimeoutMs);
+    std::size_t got = 0;
+    while (got < n && !stop_) {
+        const long long left = MsLeft(deadline);
+        if (left <= 0) break;
+        const int count = ReadSome(out + got, n - got, static_cast<int>(std::min<long long>(left, kSliceMs)));
+        if (count < 0) break;
+        got += static_cast<std::size_t>(count);
+        if (count > 0 && LinkChanged()) {
+            // These bytes came on a new link: they start the PC's next command.
+            pending_.insert(pending_.end(), out, out + got);
+            Log(step, "PC->T", nullptr, 0, "a new link opened: command given up");
+            return false;
+        }
+    }
+    if (got < n) {
+        if (log_.Wanted()) {
+            Log(step, "PC->T", out, got, "PC stopped after " + std::to_string(got) + " of " + std::to_string(n) +
+                                             " bytes: command given up");
+        }
+        return false;
+    }
+    Log(step, "PC->T", out, n);
+    return true;
+}
+
 bool TerminalLink::ReceiveGoAhead(const char* step) {
-    const auto got = Receive(step, 1);
-    if (!got) return false;
-    if ((*got)[0] == 0xFE) return true;
-    pending_.push_front((*got)[0]);
+    std::uint8_t byte = 0;
+    if (!ReceiveInto(step, &byte, 1)) return false;
+    if (byte == 0xFE) return true;
+    pending_.push_front(byte);
     Note(std::string(step) + ": not a go-ahead byte: command given up");
     return false;
 }
@@ -129,42 +137,48 @@ bool TerminalLink::WaitWatchingPc(std::uint32_t ms) {
     return false;
 }
 
-bool TerminalLink::Reply(AnswerStep answer, const Bytes& bytes) {
+bool TerminalLink::Reply(AnswerStep answer, const std::uint8_t* data, std::size_t n) {
     const char* step = NameOf(answer);
-    const int occurrence = ++occurrences_[answer];
+    const int occurrence = ++occurrences_[static_cast<std::size_t>(answer)];
     const std::optional<Fault> fault = faults_.Take(command_, step, occurrence, commandSerial_);
     std::uint32_t delay = choices_.answerDelayMs;
     if (fault && fault->action == FaultAction::Late) delay += fault->lateMs;
     if (delay > 0 && !WaitWatchingPc(delay)) {
-        Log(step, "T->PC", Bytes(), "the PC spoke or left during the answer delay: command given up");
+        Log(step, "T->PC", nullptr, 0, "the PC spoke or left during the answer delay: command given up");
         return false;
     }
-    const std::string faultText = fault ? "fault " + DescribeFault(*fault) : std::string();
-    Bytes out = bytes;
-    bool carryOn = true;
-    if (fault) {
-        switch (fault->action) {
-            case FaultAction::Late: break;
-            case FaultAction::Silent:
-                Log(step, "T->PC", Bytes(), faultText);
-                return false;
-            case FaultAction::Wrong:
-                if (!out.empty()) out[0] = fault->wrongByte ? *fault->wrongByte : static_cast<std::uint8_t>(~out[0]);
-                carryOn = false;
-                break;
-            case FaultAction::Short:
-                out.resize(std::min(out.size(), fault->shortCount ? *fault->shortCount
-                                                                  : (out.empty() ? 0 : out.size() - 1)));
-                carryOn = false;
-                break;
-            case FaultAction::Cut:
-                if (!channel_.DropLink()) lineDead_ = true;
-                Log(step, "T->PC", Bytes(), faultText);
-                return false;
+    if (!fault) {
+        // Logged before it goes out: the PC may act on the answer before this thread runs again.
+        Log(step, "T->PC", data, n);
+        if (n != 0 && !channel_.Write(data, n)) {
+            Note(std::string(step) + ": not delivered, the PC's side is closed: command given up");
+            return false;
         }
+        return true;
     }
-    // Logged before it goes out: the PC may act on the answer before this thread runs again.
-    Log(step, "T->PC", out, faultText);
+    const std::string faultText = "fault " + DescribeFault(*fault);
+    Bytes out(data, data + n);
+    bool carryOn = true;
+    switch (fault->action) {
+        case FaultAction::Late: break;
+        case FaultAction::Silent:
+            Log(step, "T->PC", nullptr, 0, faultText);
+            return false;
+        case FaultAction::Wrong:
+            if (!out.empty()) out[0] = fault->wrongByte ? *fault->wrongByte : static_cast<std::uint8_t>(~out[0]);
+            carryOn = false;
+            break;
+        case FaultAction::Short:
+            out.resize(std::min(out.size(), fault->shortCount ? *fault->shortCount
+                                                              : (out.empty() ? 0 : out.size() - 1)));
+            carryOn = false;
+            break;
+        case FaultAction::Cut:
+            if (!channel_.DropLink()) lineDead_ = true;
+            Log(step, "T->PC", nullptr, 0, faultText);
+            return false;
+    }
+    Log(step, "T->PC", out.data(), out.size(), faultText);
     if (!out.empty() && !channel_.Write(out.data(), out.size())) {
         Note(std::string(step) + ": not delivered, the PC's side is closed: command given up");
         return false;

@@ -4,10 +4,10 @@
 // result means "give the command up" (the PC has stopped, or a fault ended it).
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <deque>
-#include <map>
 #include <optional>
 #include <string>
 
@@ -36,10 +36,13 @@ public:
 
     // Exactly n bytes of the PC within the idle time-out.
     std::optional<Bytes> Receive(const char* step, std::size_t n);
+    // The same into out (room for n bytes): the blocks of a transfer go straight where they stay.
+    bool ReceiveInto(const char* step, std::uint8_t* out, std::size_t n);
     // The PC's go-ahead byte 0xFE. Another byte is kept as the start of the PC's next command.
     bool ReceiveGoAhead(const char* step);
     // The terminal's answer at one of the command's answer steps, where the plan's faults hit.
-    bool Reply(AnswerStep step, const Bytes& bytes);
+    bool Reply(AnswerStep step, const Bytes& bytes) { return Reply(step, bytes.data(), bytes.size()); }
+    bool Reply(AnswerStep step, const std::uint8_t* data, std::size_t n);
 
     // Notes a line in the log (for outcomes such as "refused: no such file").
     void Note(const std::string& text);
@@ -47,7 +50,8 @@ public:
 private:
     bool WaitWatchingPc(std::uint32_t ms);  // false when the PC spoke or the link changed
     bool LinkChanged() const;
-    void Log(const char* step, const char* direction, const Bytes& bytes, const std::string& extra = std::string());
+    void Log(const char* step, const char* direction, const std::uint8_t* data, std::size_t n,
+             const std::string& extra = std::string());
     int ReadSome(std::uint8_t* buffer, std::size_t n, int waitMs);
 
     termlink::testing::PeerChannel& channel_;
@@ -61,7 +65,7 @@ private:
     char command_ = 0;
     std::uint64_t commandSerial_ = 0;
     std::uint64_t commandGeneration_ = 0;
-    std::map<AnswerStep, int> occurrences_;
+    std::array<int, kAnswerStepCount> occurrences_{};
     Choices choices_;
     bool lineDead_ = false;
 };

@@ -77,6 +77,18 @@ std::optional<StoredFile> TerminalModel::FindFile(const std::string& name) const
     return *file;
 }
 
+std::optional<std::uint64_t> TerminalModel::FileSize(const std::string& name) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    const StoredFile* file = store_.FindNormal(name);
+    if (file == nullptr) return std::nullopt;
+    return file->content.size();
+}
+
+bool TerminalModel::StoreFile(const std::string& name, Bytes content) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return store_.Put(name, std::move(content), NowLocked()) != nullptr;
+}
+
 std::optional<StoredFile> TerminalModel::FindDeleted(std::uint16_t number) const {
     std::lock_guard<std::mutex> lock(mutex_);
     const StoredFile* file = store_.FindDeleted(number);

@@ -32,6 +32,9 @@ public:
     std::string AttachStoreFolder(const std::string& folder);
     std::optional<StoredFile> PutFile(const std::string& name, Bytes content);  // dated now
     std::optional<StoredFile> FindFile(const std::string& name) const;
+    // What a transfer needs without copying a file: its size, and storing without a copy back.
+    std::optional<std::uint64_t> FileSize(const std::string& name) const;
+    bool StoreFile(const std::string& name, Bytes content);  // false when refused, as PutFile
     std::optional<StoredFile> FindDeleted(std::uint16_t number) const;
     std::vector<StoredFile> Files() const;
     std::vector<StoredFile> DeletedFiles() const;
