@@ -18,7 +18,7 @@ print(total if total != 0 else 1)' "$1"
 }
 
 echo "== no terminal at all"
-check "ports when nothing answers" 1 '' '^termlink: ports: 设备不存在 \(error -107\)' -- ports
+check "ports when nothing answers" 1 '' '^termlink: ports: 设备不存在 \(NoDevice, -107\)' -- ports
 check "devices when none is attached" 0 '^No USB terminal attached\.$' '' -- devices
 check "a command without -p when nothing answers" 1 '' 'no terminal answers on USB or COM1 to COM4' -- ls
 
@@ -39,13 +39,13 @@ check "the first terminal (no -d) does not" 0 '^No files\.$' '' -- ls
 check "-d 0 is the first terminal" 0 '^No files\.$' '' -- -d 0 ls
 check "get from the second terminal" 0 '^received two\.txt into back\.txt' '' -- -d "$second_selector" get two.txt back.txt
 expect "the file came back whole" cmp -s two.txt back.txt
-check "a selector that no terminal has" 1 '' '^termlink: ls: 设备不存在 \(error -107\)$' -- -d 12345 ls
+check "a selector that no terminal has" 1 '' '^termlink: ls: 设备不存在 \(NoDevice, -107\)$' -- -d 12345 ls
 check "-d does not apply to a serial port" 1 '' 'does not apply to COM3' -- -d "$second_selector" -p 3 ls
 check "-p usb names the USB interface" 0 '^No files\.$' '' -- -p usb ls
 check "records reach the first terminal with -d 0" 0 '^received 2 records' '' -- -d 0 records get 0 1 records.bin
 check "records refuse the second terminal" 1 '' 'leave out -d' -- -d "$second_selector" records get 0 1 none.bin
 
 stop_terminals
-check "after the terminals are gone" 1 '' '设备不存在 \(error -107\)' -- -p usb ls
+check "after the terminals are gone" 1 '' '设备不存在 \(NoDevice, -107\)' -- -p usb ls
 
 finish

@@ -23,7 +23,8 @@ bool IsTerminal(std::FILE* stream);
 // Columns of the terminal that shows stream (at least 20); 80 when it cannot be learnt.
 std::size_t TerminalColumns(std::FILE* stream);
 
-// Creates a folder (not its parents). Empty on success or when it exists, else the reason.
+// Creates a folder (not its parents). Empty on success, else the reason (also when something
+// of that name exists).
 std::string MakeFolder(const std::string& path);
 
 bool IsDirectory(const std::string& path);

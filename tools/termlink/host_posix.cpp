@@ -25,7 +25,7 @@ std::size_t TerminalColumns(std::FILE* stream) {
 }
 
 std::string MakeFolder(const std::string& path) {
-    if (mkdir(path.c_str(), 0777) != 0 && errno != EEXIST) {
+    if (mkdir(path.c_str(), 0777) != 0) {
         return std::strerror(errno);
     }
     return {};

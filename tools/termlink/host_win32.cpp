@@ -25,7 +25,7 @@ std::size_t TerminalColumns(std::FILE* stream) {
 }
 
 std::string MakeFolder(const std::string& path) {
-    if (!CreateDirectoryA(path.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) {
+    if (!CreateDirectoryA(path.c_str(), nullptr)) {
         return "system error " + std::to_string(GetLastError());
     }
     return {};
