@@ -28,11 +28,16 @@ void WriteAll(int descriptor, const char* text, std::size_t length) {
     }
 }
 
-// Only async-signal-safe calls: unlink, write, _exit.
+// Only async-signal-safe calls: unlink, rmdir, write, _exit.
 void OnInterruption(int signal) {
     for (auto& slot : partFiles) {
         if (const char* path = slot.load()) {
             unlink(path);
+        }
+    }
+    for (auto& slot : partFiles) {
+        if (const char* path = slot.load()) {
+            rmdir(path);
         }
     }
     int descriptor = progressDescriptor.load();
