@@ -76,6 +76,8 @@ echo "== names that cannot be PC file names"
 # Checked before anything is fetched; how such names are shown is proven by the tool's unit tests.
 hostile=$(printf 'x\033[2J\r.bin')
 check "get refuses a name with control characters as a PC file name" 2 '' 'control characters' -- -p 2 get "$hostile"
+expect "the failure line shows the name escaped" grep -q '^termlink: get x\\033\[2J\\r\.bin: ' "$WORK/err"
+expect "and writes no escape byte" bash -c "! grep -q $'\033' '$WORK/err'"
 check "get refuses a name that means the folder above" 2 '' "means a folder" -- -p 2 get .. into/
 expect "nothing is written for them" bash -c "! ls -A '$WORK' | grep -q 'x.*bin'"
 

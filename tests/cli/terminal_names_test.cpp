@@ -38,6 +38,11 @@ TEST_CASE("EscapeForDisplay leaves text alone and escapes what could steer the s
     }
 }
 
+TEST_CASE("EscapeControlBytes escapes control bytes of typed text and nothing else") {
+    CHECK(termlink::cli::EscapeControlBytes("C:\\data\\\xe6\x8a\x84.dbf") == "C:\\data\\\xe6\x8a\x84.dbf");
+    CHECK(termlink::cli::EscapeControlBytes("x\x1b[2J\r\x7f") == "x\\033[2J\\r\\177");
+}
+
 TEST_CASE("CheckPcFileName keeps a terminal's name inside the folder it is joined to") {
     struct Case {
         const char* what;

@@ -1,5 +1,6 @@
 #include "outcome.h"
 
+#include "terminal_names.h"
 #include "text_encoding.h"
 
 namespace termlink::cli {
@@ -55,14 +56,14 @@ std::string LibraryMessage(ResultCode code, std::FILE* stream) {
 void PrintFailure(const Outcome& outcome, std::FILE* stream) {
     // The action and the reason hold what was typed on the command line, and terminal texts
     // already escaped and converted.
-    std::string line = "termlink: " + CommandLineForDisplay(outcome.action);
+    std::string line = "termlink: " + EscapeControlBytes(CommandLineForDisplay(outcome.action));
     if (outcome.code != TL_OK) {
         const char* name = ResultCodeName(outcome.code);
         line += ": " + LibraryMessage(outcome.code, stream) + " (" + (name != nullptr ? std::string(name) + ", " : "") +
                 std::to_string(outcome.code) + ")";
     }
     if (!outcome.reason.empty()) {
-        line += ": " + outcome.reason;
+        line += ": " + EscapeControlBytes(outcome.reason);
     }
     Print(stream, "%s\n", line.c_str());
     if (!outcome.hint.empty()) {

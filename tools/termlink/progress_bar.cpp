@@ -7,6 +7,7 @@
 
 #include "host.h"
 #include "interruption.h"
+#include "terminal_names.h"
 #include "text_encoding.h"
 
 namespace termlink::cli {
@@ -153,7 +154,7 @@ std::string RenderProgressLine(const ProgressState& state, std::size_t columns) 
 }
 
 ProgressBar::ProgressBar(std::string label, std::FILE* stream, bool quiet, std::optional<std::uint64_t> total)
-    : label_(std::move(label)), stream_(stream), enabled_(!quiet && IsTerminal(stream)), total_(total) {}
+    : label_(EscapeControlBytes(label)), stream_(stream), enabled_(!quiet && IsTerminal(stream)), total_(total) {}
 
 ProgressBar::~ProgressBar() {
     if (drawnWidth_ > 0) {

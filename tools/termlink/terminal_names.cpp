@@ -107,6 +107,25 @@ std::string EscapeForDisplay(std::string_view gbkName) {
     return shown;
 }
 
+std::string EscapeControlBytes(std::string_view text) {
+    std::string shown;
+    shown.reserve(text.size());
+    for (char c : text) {
+        auto byte = static_cast<std::uint8_t>(c);
+        if (!IsControl(byte)) {
+            shown.push_back(c);
+            continue;
+        }
+        switch (byte) {
+            case '\t': shown += "\\t"; break;
+            case '\n': shown += "\\n"; break;
+            case '\r': shown += "\\r"; break;
+            default: AppendOctal(shown, byte); break;
+        }
+    }
+    return shown;
+}
+
 NameRefusal CheckPcFileName(std::string_view gbkName, NameRules rules) {
     bool windows = Resolved(rules) == NameRules::kWindows;
     if (gbkName.empty()) {

@@ -17,6 +17,11 @@ namespace termlink::cli {
 // for the output stream (GbkForDisplay) as any other GBK text.
 std::string EscapeForDisplay(std::string_view gbkName);
 
+// Text typed on the command line (any encoding that keeps ASCII as it is), with its control
+// bytes (0x00 to 0x1F, 0x7F) escaped as EscapeForDisplay escapes them and nothing else
+// changed: a name echoed in a message or a progress line cannot steer the screen either.
+std::string EscapeControlBytes(std::string_view text);
+
 // Which system's file-name rules a name must meet.
 enum class NameRules {
     kHost,     // the rules of the system the tool runs on
