@@ -2,36 +2,46 @@
 #include <cstdio>
 
 #include "commands.h"
+#include "text_encoding.h"
 
 namespace termlink::cli {
 namespace {
 
-// The names programs use for the codes (include/termlink.h).
-const char* CodeName(ResultCode code) {
-    switch (code) {
-        case TL_OK: return "Ok";
-        case TL_INVALID_PARAMETER: return "InvalidParameter";
-        case TL_FILE_FORMAT_ERROR: return "FileFormatError";
-        case TL_TIMEOUT: return "Timeout";
-        case TL_PROTOCOL_ERROR: return "ProtocolError";
-        case TL_FILE_OPEN_ERROR: return "FileOpenError";
-        case TL_PORT_INIT_ERROR: return "PortInitError";
-        case TL_PORT_IN_USE: return "PortInUse";
-        case TL_NO_DEVICE: return "NoDevice";
-        case TL_WRITE_FAILED: return "WriteFailed";
-        case TL_READ_FAILED: return "ReadFailed";
-        case TL_LEGACY_UNAVAILABLE: return "LegacyUnavailable";
-        default: return nullptr;
-    }
-}
-
 Outcome RunError(ResultCode code) {
     std::string line = std::to_string(code);
-    if (const char* name = CodeName(code)) {
+    if (const char* name = ResultCodeName(code)) {
         line += std::string(" ") + name;
     }
     line += ": " + LibraryMessage(code, stdout);
-    std::printf("%s\n", line.c_str());
+    Print(stdout, "%s\n", line.c_str());
+    return Success();
+}
+
+// help [COMMAND...]: the help of the tool or of one of its (nested) commands, as --help shows it.
+Outcome RunHelp(CLI::App& app, const std::vector<std::string>& words) {
+    CLI::App* command = &app;
+    std::string path = "termlink";
+    for (const std::string& word : words) {
+        CLI::App* next = nullptr;
+        try {
+            next = command->get_subcommand(word);
+        } catch (const CLI::OptionNotFound&) {
+        }
+        if (next == nullptr) {
+            Outcome outcome = Failure("help " + word, "there is no such command");
+            outcome.hint = "`termlink --help` lists the commands.";
+            outcome.usage = true;
+            return outcome;
+        }
+        if (command != &app) {
+            path += " " + command->get_name();
+        }
+        command = next;
+    }
+    // The tool's own help straight from the formatter: App::help() would show the help of the
+    // command that runs, this one.
+    WriteText(stdout, command == &app ? app.get_formatter()->make_help(&app, "termlink", CLI::AppFormatMode::Normal)
+                                      : command->help(path));
     return Success();
 }
 
@@ -45,6 +55,13 @@ void AddHelpCommands(CLI::App& app, Session& session) {
     auto code = std::make_shared<std::int32_t>(0);
     error->add_option("CODE", *code, "The result code, e.g. -102.")->required();
     error->callback([&session, code] { session.outcome = RunError(*code); });
+
+    CLI::App* help = app.add_subcommand("help", "Show the help of the tool or of a command, e.g. `termlink help get`.");
+    help->group(kGroupHelp);
+    help->footer("");
+    auto words = std::make_shared<std::vector<std::string>>();
+    help->add_option("COMMAND", *words, "The command, e.g. get or mem read.");
+    help->callback([&session, &app, words] { session.outcome = RunHelp(app, *words); });
 }
 
 }  // namespace termlink::cli
