@@ -6,28 +6,9 @@
 namespace termlink::cli {
 namespace {
 
-// The names programs use for the codes (include/termlink.h).
-const char* CodeName(ResultCode code) {
-    switch (code) {
-        case TL_OK: return "Ok";
-        case TL_INVALID_PARAMETER: return "InvalidParameter";
-        case TL_FILE_FORMAT_ERROR: return "FileFormatError";
-        case TL_TIMEOUT: return "Timeout";
-        case TL_PROTOCOL_ERROR: return "ProtocolError";
-        case TL_FILE_OPEN_ERROR: return "FileOpenError";
-        case TL_PORT_INIT_ERROR: return "PortInitError";
-        case TL_PORT_IN_USE: return "PortInUse";
-        case TL_NO_DEVICE: return "NoDevice";
-        case TL_WRITE_FAILED: return "WriteFailed";
-        case TL_READ_FAILED: return "ReadFailed";
-        case TL_LEGACY_UNAVAILABLE: return "LegacyUnavailable";
-        default: return nullptr;
-    }
-}
-
 Outcome RunError(ResultCode code) {
     std::string line = std::to_string(code);
-    if (const char* name = CodeName(code)) {
+    if (const char* name = ResultCodeName(code)) {
         line += std::string(" ") + name;
     }
     line += ": " + LibraryMessage(code, stdout);

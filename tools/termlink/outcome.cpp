@@ -17,6 +17,24 @@ Outcome Failure(std::string action, std::string reason) {
     return Failure(std::move(action), TL_OK, std::move(reason));
 }
 
+const char* ResultCodeName(ResultCode code) {
+    switch (code) {
+        case TL_OK: return "Ok";
+        case TL_INVALID_PARAMETER: return "InvalidParameter";
+        case TL_FILE_FORMAT_ERROR: return "FileFormatError";
+        case TL_TIMEOUT: return "Timeout";
+        case TL_PROTOCOL_ERROR: return "ProtocolError";
+        case TL_FILE_OPEN_ERROR: return "FileOpenError";
+        case TL_PORT_INIT_ERROR: return "PortInitError";
+        case TL_PORT_IN_USE: return "PortInUse";
+        case TL_NO_DEVICE: return "NoDevice";
+        case TL_WRITE_FAILED: return "WriteFailed";
+        case TL_READ_FAILED: return "ReadFailed";
+        case TL_LEGACY_UNAVAILABLE: return "LegacyUnavailable";
+        default: return nullptr;
+    }
+}
+
 std::string LibraryMessage(ResultCode code, std::FILE* stream) {
     // 26 bytes hold every message; the rest is margin.
     char message[64] = {};

@@ -21,6 +21,10 @@ inline Outcome Success() { return {}; }
 Outcome Failure(std::string action, ResultCode code, std::string reason = {});
 Outcome Failure(std::string action, std::string reason);
 
+// The name programs use for a code (include/termlink.h), e.g. "Timeout"; nullptr for a code
+// the library does not return.
+const char* ResultCodeName(ResultCode code);
+
 // The library's message for a code (tlGetErrMsg), converted for the stream.
 std::string LibraryMessage(ResultCode code, std::FILE* stream);
 
