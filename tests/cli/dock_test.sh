@@ -72,6 +72,7 @@ expect "termsim pulls terminal 3 out" wait_until 10 unplugged
 failed_once() { grep -q "^$pulled_key $pulled_number failed: " "$WORK/dock.out"; }
 expect "the dock sees its job fail" wait_until 10 failed_once
 expect "the large file is not in the office" test ! -e "$office/in/$pulled_number/$today/big.dat"
+expect "nor is its part file" test -z "$(find "$office" -name '*.termlink-part')"
 sleep 1.5  # the dock lists the terminals every second: it sees terminal 3 gone
 echo "plug term-03" >&3
 done_count() { [ "$(grep -c ' done - unplug$' "$WORK/dock.out")" -ge 8 ]; }
