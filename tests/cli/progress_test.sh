@@ -5,58 +5,90 @@
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/cli_test_lib.sh"
 
-# on_pty OUTPUT ARGS...: runs the tool with stdin, stdout and stderr on one pty; everything it
-# wrote goes to OUTPUT. Status in $status.
+# on_pty OUTPUT COLUMNS ARGS...: runs the tool with stdin, stdout and stderr on one pty of
+# COLUMNS columns; everything it wrote goes to OUTPUT. Status in $status.
 on_pty() {
-    local output=$1
-    shift
-    python3 - "$output" "$TERMLINK" "$@" <<'PYTHON'
-import os, pty, sys
-output, program, arguments = sys.argv[1], sys.argv[2], sys.argv[3:]
-pid, fd = pty.fork()
-if pid == 0:
-    os.execv(program, [program] + arguments)
-data = b""
-while True:
-    try:
-        chunk = os.read(fd, 65536)
-    except OSError:  # EIO: the child closed its side
-        break
-    if not chunk:
-        break
-    data += chunk
-_, wait_status = os.waitpid(pid, 0)
-open(output, "wb").write(data)
-sys.exit(os.waitstatus_to_exitcode(wait_status))
-PYTHON
+    local output=$1 columns=$2
+    shift 2
+    python3 "$here/on_pty.py" "$output" "$columns" "" "$TERMLINK" "$@"
     status=$?
 }
 
-start_serial_terminal 2
+# widest_progress FILE: the widest progress line the tool drew (each carriage return starts one).
+widest_progress() {
+    python3 -c '
+import re, sys
+text = open(sys.argv[1], "rb").read().decode("utf-8", "replace")
+print(max(len(part) for part in re.split("[\r\n]", text) if "%" in part))' "$1"
+}
+
+# A serial terminal as slow as a real line (four times 115200 baud: 46,080 bytes a second, so
+# that the file below takes a second and a transfer can be caught half-way), and two USB
+# terminals.
+start_serial_terminal 2 --baud 460800
 start_usb_terminals 2
-head -c 200000 /dev/urandom >big.bin
+head -c 46080 /dev/urandom >big.bin
 second_selector=$("$TERMLINK" devices | awk '$1 == "1" { print $2 }')
 
 echo "== on a terminal"
-on_pty pty-put.txt -p 2 put big.bin
+on_pty pty-put.txt 120 -p 2 put big.bin
 expect "put on a pty succeeds" test "$status" = 0
-expect "put draws the bar" grep -q 'put big.bin \[#*-*\]  *[0-9]*%' pty-put.txt
-expect "the bar reaches 100%" grep -q 'put big.bin \[##############################\] 100%' pty-put.txt
-expect "the bar rises step by step" test "$(grep -o '\] *[0-9]*%' pty-put.txt | sort -u | wc -l)" -gt 10
+expect "put draws the bar" grep -qE 'put big\.bin +[0-9]+% \[#*-*\]  [0-9.]+ KiB / 45\.0 KiB' pty-put.txt
+expect "the bar reaches 100%" grep -qE 'put big\.bin 100% \[#+\]  45\.0 KiB / 45\.0 KiB' pty-put.txt
+expect "the line shows the rate and the time left" grep -qE '(bytes|KiB)/s  0:0[0-9] left' pty-put.txt
+expect "the bar rises step by step" test "$(grep -oE '[0-9]+% \[' pty-put.txt | sort -u | wc -l)" -gt 10
 expect "the bar is erased before the summary" grep -qE $'\r +\rsent big\\.bin' pty-put.txt
+expect "the summary gives the time and the rate" grep -qE 'sent big\.bin .*\(46080 bytes in [0-9.]+ s, [0-9.]+ KiB/s\)' pty-put.txt
+expect "the transfer is as slow as the simulated line (46080 bytes at 46080 bytes/s)" \
+    grep -qE 'in ([1-9]\.[0-9]) s' pty-put.txt
 
-on_pty pty-get.txt -p 2 get big.bin big-back.bin
-expect "get draws the bar" grep -q 'get big.bin \[##############################\] 100%' pty-get.txt
+on_pty pty-get.txt 120 -p 2 get big.bin big-back.bin
+expect "get draws the bar with the terminal's size of the file" grep -qE 'get big\.bin 100% \[#+\]  45\.0 KiB / 45\.0 KiB' pty-get.txt
 expect "the file arrived whole" cmp -s big.bin big-back.bin
 
-# A USB link with a non-zero selector gets the two-argument progress callback.
-on_pty pty-usb.txt -d "$second_selector" put big.bin
-expect "a selected USB terminal draws the bar" grep -q 'put big.bin \[##############################\] 100%' pty-usb.txt
+echo "== narrow and wide terminals"
+on_pty pty-narrow.txt 40 -p 2 get big.bin narrow.bin
+expect "a 40-column terminal gets lines of at most 39 columns" test "$(widest_progress pty-narrow.txt)" -le 39
+expect "the narrow line keeps the share and the sizes" grep -qE 'get big\.bin 100%  45\.0 KiB / 45\.0 KiB' pty-narrow.txt
+on_pty pty-tiny.txt 20 -p 2 get big.bin tiny.bin
+expect "a 20-column terminal gets lines of at most 19 columns" test "$(widest_progress pty-tiny.txt)" -le 19
+on_pty pty-wide.txt 200 -p 2 get big.bin wide.bin
+expect "a wide terminal gets the whole bar" grep -qE 'get big\.bin 100% \[#{30}\]' pty-wide.txt
+on_pty pty-quiet.txt 120 -q -p 2 get big.bin quiet.bin
+expect "-q draws nothing and says nothing" test ! -s pty-quiet.txt
+expect "-q still fetches the file" cmp -s big.bin quiet.bin
 
-on_pty pty-ls.txt -p 2 ls
+# A USB link with a non-zero selector gets the two-argument progress callback.
+on_pty pty-usb.txt 120 -d "$second_selector" put big.bin
+expect "a selected USB terminal draws the bar" grep -qE 'put big\.bin 100% \[#+\]' pty-usb.txt
+
+on_pty pty-ls.txt 120 -p 2 ls
 expect "ls shows its list after the bar" grep -q 'big\.bin' pty-ls.txt
-on_pty pty-quick.txt -p 2 clock
+on_pty pty-quick.txt 120 -p 2 clock
 expect "commands without transfers draw no bar" bash -c "! grep -q '\[' pty-quick.txt"
+
+echo "== interrupted"
+# interrupt SIGNAL WHEN OUTPUT ARGS...: runs the tool on a pty, sends SIGNAL once the file WHEN
+# holds some bytes (or after @SECONDS), and waits for the end. Status in $status.
+interrupt() {
+    local signal=$1 part=$2 output=$3
+    shift 3
+    python3 "$here/on_pty.py" "$output" 80 "$signal:$part" "$TERMLINK" "$@"
+    status=$?
+}
+for signal in INT TERM; do
+    interrupt "$signal" cut.bin.termlink-part pty-cut-$signal.txt -p 2 get big.bin cut.bin
+    want=$([ "$signal" = INT ] && echo 130 || echo 143)
+    expect "SIG$signal during get ends it with $want" test "$status" = "$want"
+    expect "SIG$signal during get leaves no part file" test ! -e cut.bin.termlink-part -a ! -e cut.bin
+    expect "SIG$signal during get clears the progress line" grep -qE $'\r +\rtermlink: interrupted' pty-cut-$signal.txt
+done
+# mem read holds the block in memory until it is whole: half-way there is no file yet.
+interrupt INT @0.5 pty-cut-mem.txt -p 2 mem read 1 0 40000 memory.bin
+expect "Ctrl-C during mem read ends it with 130 and leaves no file" \
+    test "$status" = 130 -a ! -e memory.bin.termlink-part -a ! -e memory.bin
+interrupt INT records.bin.termlink-part pty-cut-rec.txt -p 2 records get 0 500 records.bin
+expect "Ctrl-C during records get leaves no part file" test "$status" = 130 -a ! -e records.bin.termlink-part
 
 echo "== piped"
 "$TERMLINK" -p 2 put big.bin 2>piped-err.txt | cat >piped-out.txt

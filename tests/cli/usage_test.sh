@@ -9,10 +9,15 @@ echo "== help"
 check "termlink --help lists the commands" 0 '^  ports ' '' -- --help
 check "termlink --help shows examples" 0 '^Examples:' '' -- --help
 for command in ports devices ls stat get put rm restore purge clock "clock set" run info mem "mem read" \
-    "mem write" records "records get" "records put" dbf2txt txt2dbf error; do
+    "mem write" records "records get" "records put" dbf2txt txt2dbf error help; do
     # shellcheck disable=SC2086 # the command's words are separate arguments
     check "help of $command" 0 "^Usage: termlink $command " '' -- $command --help
+    # shellcheck disable=SC2086
+    check "help $command" 0 "^Usage: termlink $command " '' -- help $command
 done
+check "help alone is --help" 0 '^Examples:' '' -- help
+check "help of a command that does not exist" 2 '' "^termlink: help launch: there is no such command" -- help launch
+check "--version" 0 '^termlink [0-9]+\.[0-9]+\.[0-9]+$' '' -- --version
 
 echo "== usage errors (exit status 2)"
 check "a command is required" 2 '' 'subcommand' --
@@ -21,13 +26,22 @@ check "a missing argument" 2 '' 'REMOTE' -- get
 check "port 0 does not exist" 2 '' 'a port is usb' -- -p 0 ls
 check "a port name must fit COM%d in 8 bytes" 2 '' 'a port is usb' -- -p COM10000 ls
 check "an extra argument" 2 '' 'extra' -- run extra
-check "a date with an extra word" 1 '' 'not a valid date' -- clock set 2024-01-01 10:00:00 extra
+check "a date with an extra word" 2 '' 'not a valid date' -- clock set 2024-01-01 10:00:00 extra
+check "a date that does not exist" 2 '' "^termlink: clock set: '2030-02-30 00:00:00' is not a valid date" \
+    -- clock set 2030-02-30 00:00:00
+check "a memory length over the limit" 2 '' '^termlink: mem read: LENGTH is limited to 67108864 bytes$' \
+    -- mem read 0 0 67108865 x
+check "records with FIRST after LAST" 2 '' 'FIRST is greater than LAST' -- records get 5 1 x
+check "parse errors carry the tool's name" 2 '' '^termlink: --port: ' -- --port 1 --port 2 ls
+check "a value that fails its check carries the tool's name" 2 '' '^termlink: .*a port is usb' -- -p 0 ls
 check "error takes a number" 2 '' 'CODE' -- error abc
 
 echo "== result codes"
 check "error shows name and message" 0 '^-107 NoDevice: 设备不存在$' '' -- error -107
 check "error of success" 0 '^0 Ok: 操作成功$' '' -- error 0
 check "error of a code the library does not know" 0 '^5: 未知错误,代码:5$' '' -- error 5
+check "error of the older libraries' code" 0 '^-120 LegacyUnavailable: an older library or its entry point is missing$' '' \
+    -- error -120
 check "error of the lowest code" 0 '^-2147483648: 未知错误,代码:-2147483648$' '' -- error -2147483648
 
 echo "== encodings"
@@ -40,6 +54,6 @@ if [ -n "$gbk_locale" ]; then
 else
     echo "skipped: no GBK locale on this machine"
 fi
-check "failure messages carry the numeric code" 1 '' '^termlink: ls: 设备不存在 \(error -107\)$' -- -p 3 ls
+check "failure lines carry the code's name and number" 1 '' '^termlink: ls: 设备不存在 \(NoDevice, -107\)$' -- -p 3 ls
 
 finish

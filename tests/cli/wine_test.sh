@@ -44,12 +44,12 @@ check "get under wine" 0 '^received block\.bin into back\.bin \(5000 bytes\)' ''
 expect "the copy equals the original" cmp -s block.bin back.bin
 check "get under wine replaces an existing file" 0 'into over\.bin' '' -- -p 21 get meters.bin over.bin
 expect "the replaced file holds the new bytes" cmp -s meters.bin over.bin
-check "a failed get under wine" 1 '' '\(error -103\)' -- -p 21 get nothing.txt kept.txt
+check "a failed get under wine" 1 '' '\(ProtocolError, -103\)' -- -p 21 get nothing.txt kept.txt
 expect "it leaves the local file as it was" grep -qx keep kept.txt
 expect "it leaves no partial file" test ! -e kept.txt.termlink-part
 
 # Under the Chinese ANSI code page the messages stay the library's GBK bytes.
-check "a missing port under wine" 1 '' '\(error -107\)' -- -p 9 ls
+check "a missing port under wine" 1 '' '\(NoDevice, -107\)' -- -p 9 ls
 expect "the message is GBK" grep -q "$(printf '\xc9\xe8\xb1\xb8\xb2\xbb\xb4\xe6\xd4\xda')" "$WORK/err"
 
 finish

@@ -12,9 +12,16 @@ namespace termlink::cli {
 
 // What the commands share while one command line is handled.
 struct Session {
-    LinkOptions link;  // -p, -d
-    Outcome outcome;   // of the command that ran
+    LinkOptions link;    // -p, -d
+    bool quiet = false;  // -q: no progress and no success lines
+    Outcome outcome;     // of the command that ran
 };
+
+// A success line on stdout, unless -q was given.
+#if defined(__GNUC__)
+__attribute__((format(printf, 2, 3)))
+#endif
+void Report(const Session& session, const char* format, ...);
 
 // Help sections, in the order `termlink --help` shows them.
 inline constexpr const char* kGroupDiscovery = "Finding terminals";
@@ -31,6 +38,6 @@ void AddDeviceCommands(CLI::App& app, Session& session);     // clock, run, info
 void AddTransferCommands(CLI::App& app, Session& session);   // mem, records
 void AddTableCommands(CLI::App& app, Session& session);      // dbf2txt, txt2dbf
 void AddDockCommands(CLI::App& app, Session& session);       // dock
-void AddHelpCommands(CLI::App& app, Session& session);       // error
+void AddHelpCommands(CLI::App& app, Session& session);       // error, help
 
 }  // namespace termlink::cli

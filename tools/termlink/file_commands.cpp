@@ -9,6 +9,7 @@
 #include "host.h"
 #include "local_files.h"
 #include "progress_bar.h"
+#include "terminal_names.h"
 #include "text_encoding.h"
 
 namespace termlink::cli {
@@ -24,12 +25,12 @@ constexpr std::size_t kMaxNameBytes = 31;
 std::optional<std::string> TerminalName(const std::string& argument, const std::string& action, Outcome& failure) {
     std::string name = LastComponent(argument);
     if (name.empty()) {
-        failure = Failure(action, "'" + argument + "' names no file");
+        failure = UsageFailure(action, "'" + argument + "' names no file");
         return std::nullopt;
     }
     std::optional<std::string> gbk = GbkFromCommandLine(name);
     if (!gbk) {
-        failure = Failure(action, "'" + name + "' has characters that the terminal cannot store (GBK)");
+        failure = UsageFailure(action, "'" + name + "' has characters that the terminal cannot store (GBK)");
     }
     return gbk;
 }
@@ -54,7 +55,7 @@ Outcome RunList(const Session& session, bool deleted) {
     std::int32_t count = 0;
     ResultCode code = TL_OK;
     {
-        ProgressBar bar(deleted ? "listing deleted files" : "listing files", stderr);
+        ProgressBar bar(deleted ? "listing deleted files" : "listing files", stderr, session.quiet);
         ProgressRouting routing(bar, target.port, target.deviceSelector);
         code = deleted ? tlGetDelFileListMul(target.port, records.data(), &count, target.deviceSelector)
                        : tlGetNormalFileListMul(target.port, records.data(), &count, target.deviceSelector);
@@ -91,6 +92,62 @@ Outcome RunStat(const Session& session, const std::string& name) {
     return Success();
 }
 
+// The hint for a file command's ProtocolError: the terminal refuses a name it does not hold, and
+// a USB terminal still inside a command that an interrupted run abandoned refuses everything
+// until its idle time has passed.
+std::string ProtocolErrorHint(const Target& target) {
+    std::string hint = "Check the name with `termlink ls`: a terminal refuses a file it does not hold.";
+    if (target.port == TL_USB_PORT) {
+        hint += "\n  If an earlier command was interrupted, the terminal may still be busy with it: try again in a "
+                "few seconds.";
+    }
+    return hint;
+}
+
+// Where get puts the file: LOCAL as a file, or, when LOCAL ends in a separator or names a
+// folder, the terminal's name inside that folder. madeFolder tells that the folder was made
+// for this transfer (and goes again when it fails).
+struct GetDestination {
+    std::string path;
+    std::string folderMade;
+};
+
+bool EndsWithSeparator(const std::string& path) {
+    return !path.empty() && (path.back() == '/' || path.back() == '\\');
+}
+
+Outcome ChooseDestination(const std::string& action, const std::string& remote, const std::string& gbkName,
+                          const std::string& localArgument, GetDestination& destination) {
+    std::string name = LastComponent(remote);
+    bool intoFolder = localArgument.empty() || EndsWithSeparator(localArgument) || IsDirectory(localArgument);
+    if (!intoFolder) {
+        destination.path = localArgument;
+        return Success();
+    }
+    // The file takes its terminal name on the PC: it must stay one name inside the folder.
+    if (NameRefusal refusal = CheckPcFileName(gbkName); refusal != NameRefusal::kAccepted) {
+        Outcome outcome = UsageFailure(action, std::string("cannot save it under its own name: ") + NameRefusalText(refusal));
+        outcome.hint = "Name the PC file: termlink get REMOTE LOCAL.";
+        return outcome;
+    }
+    if (localArgument.empty()) {
+        destination.path = name;
+        return Success();
+    }
+    std::string folder = localArgument;
+    while (folder.size() > 1 && EndsWithSeparator(folder)) {
+        folder.pop_back();
+    }
+    if (!IsDirectory(folder)) {
+        if (std::string reason = MakeFolder(folder); !reason.empty()) {
+            return Failure(action, TL_FILE_OPEN_ERROR, "cannot make the folder " + folder + ": " + reason);
+        }
+        destination.folderMade = folder;
+    }
+    destination.path = EndsWithSeparator(folder) ? folder + name : folder + kPathSeparator + name;
+    return Success();
+}
+
 Outcome RunGet(const Session& session, const std::string& remote, const std::string& localArgument) {
     std::string action = "get " + remote;
     Outcome failure;
@@ -98,38 +155,59 @@ Outcome RunGet(const Session& session, const std::string& remote, const std::str
     if (!terminalName) {
         return failure;
     }
-    std::string local = localArgument.empty() ? LastComponent(remote) : localArgument;
-    if (IsDirectory(local)) {
-        local += kPathSeparator + LastComponent(remote);
-    }
     Target target;
     if (Outcome resolved = ResolveTarget(session.link, action, target); !resolved.ok) {
         return resolved;
     }
-    // Into a temporary file first: a failed transfer must not empty an existing local file.
-    ReplacementFile file(local);
+    GetDestination destination;
+    if (Outcome chosen = ChooseDestination(action, remote, *terminalName, localArgument, destination); !chosen.ok) {
+        return chosen;
+    }
+    const std::string& local = destination.path;
+    // The terminal's size of the file, for the progress line; its list entry costs one short
+    // exchange, asked only when a progress line is drawn.
+    std::optional<std::uint64_t> total;
+    if (!session.quiet && IsTerminal(stderr)) {
+        FileInfoRecord record{};
+        if (tlGetFileInfoMul(target.port, terminalName->c_str(), &record, target.deviceSelector) == TL_OK) {
+            total = record.size;
+        }
+    }
     ResultCode code = TL_OK;
+    double seconds = 0;
     {
-        ProgressBar bar("get " + LastComponent(remote), stderr);
-        ProgressRouting routing(bar, target.port, target.deviceSelector);
-        code = tlUploadFileMul(target.port, terminalName->c_str(), file.TemporaryPath().c_str(),
-                               target.deviceSelector);
+        // Into a temporary file first: a failed transfer must not empty an existing local file.
+        ReplacementFile file(local);
+        {
+            ProgressBar bar("get " + CommandLineForDisplay(LastComponent(remote)), stderr, session.quiet, total);
+            ProgressRouting routing(bar, target.port, target.deviceSelector);
+            code = tlUploadFileMul(target.port, terminalName->c_str(), file.TemporaryPath().c_str(),
+                                   target.deviceSelector);
+            seconds = bar.Elapsed();
+        }
+        std::string reason;
+        if (code == TL_OK && !file.Commit(reason)) {
+            if (!destination.folderMade.empty()) {
+                RemoveEmptyFolder(destination.folderMade);
+            }
+            return Failure(action, TL_FILE_OPEN_ERROR, reason);
+        }
     }
     if (code != TL_OK) {
+        // Nothing of a failed transfer stays: the part file is gone, and so is a folder made for it.
+        if (!destination.folderMade.empty()) {
+            RemoveEmptyFolder(destination.folderMade);
+        }
         Outcome outcome = Failure(action, code);
         if (code == TL_PROTOCOL_ERROR) {
-            outcome.hint = "Check the name with `termlink ls`: a terminal refuses a file it does not hold.";
+            outcome.hint = ProtocolErrorHint(target);
         } else if (code == TL_FILE_OPEN_ERROR) {
             outcome.hint = "Check that the folder of " + local + " exists and can be written.";
         }
         return outcome;
     }
-    std::string reason;
-    if (!file.Commit(reason)) {
-        return Failure(action, TL_FILE_OPEN_ERROR, reason);
-    }
-    std::printf("received %s into %s (%llu bytes)\n", LastComponent(remote).c_str(), local.c_str(),
-                static_cast<unsigned long long>(FileSize(local).value_or(0)));
+    Report(session, "received %s into %s (%s)\n", CommandLineForDisplay(LastComponent(remote)).c_str(),
+           CommandLineForDisplay(local).c_str(), TransferSummary(FileSize(local).value_or(0), seconds).c_str());
     return Success();
 }
 
@@ -142,31 +220,34 @@ Outcome RunPut(const Session& session, const std::string& local, const std::stri
         return failure;
     }
     if (terminalName->size() > kMaxNameBytes) {
-        return Failure(action, "the terminal's file names hold at most 31 bytes; name the file on the "
-                               "terminal with a shorter REMOTE");
+        return UsageFailure(action, "the terminal's file names hold at most 31 bytes; name the file on the "
+                                    "terminal with a shorter REMOTE");
     }
     std::optional<std::uint64_t> size = FileSize(local);
-    if (!size) {
-        return Failure(action, TL_FILE_OPEN_ERROR, "cannot read " + local);
+    if (std::string problem = WhyNotAFile(local); !size || !problem.empty()) {
+        return Failure(action, TL_FILE_OPEN_ERROR,
+                       "cannot read " + local + ": " + (problem.empty() ? "not a regular file" : problem));
     }
     if (*size > 0xFFFFFFFFull) {
-        return Failure(action, "the terminal takes files of at most 4 GiB - 1 bytes");
+        return UsageFailure(action, "the terminal takes files of at most 4 GiB - 1 bytes");
     }
     Target target;
     if (Outcome resolved = ResolveTarget(session.link, action, target); !resolved.ok) {
         return resolved;
     }
     ResultCode code = TL_OK;
+    double seconds = 0;
     {
-        ProgressBar bar("put " + LastComponent(local), stderr);
+        ProgressBar bar("put " + CommandLineForDisplay(LastComponent(local)), stderr, session.quiet, *size);
         ProgressRouting routing(bar, target.port, target.deviceSelector);
         code = tlDownloadFileMul(target.port, local.c_str(), terminalName->c_str(), target.deviceSelector);
+        seconds = bar.Elapsed();
     }
     if (code != TL_OK) {
         return Failure(action, code);
     }
-    std::printf("sent %s to the terminal as %s (%llu bytes)\n", local.c_str(),
-                AsStored(LastComponent(remote)).c_str(), static_cast<unsigned long long>(*size));
+    Report(session, "sent %s to the terminal as %s (%s)\n", CommandLineForDisplay(local).c_str(),
+           CommandLineForDisplay(AsStored(LastComponent(remote))).c_str(), TransferSummary(*size, seconds).c_str());
     return Success();
 }
 
@@ -185,14 +266,14 @@ Outcome RunRemove(const Session& session, const std::string& name, bool complete
                                : tlDeleteFileMul(target.port, terminalName->c_str(), target.deviceSelector);
     if (code != TL_OK) {
         Outcome outcome = Failure(action, code);
-        outcome.hint = "Check the name with `termlink ls`.";
+        outcome.hint = code == TL_PROTOCOL_ERROR ? ProtocolErrorHint(target) : "Check the name with `termlink ls`.";
         return outcome;
     }
     if (complete) {
-        std::printf("deleted %s completely\n", AsStored(LastComponent(name)).c_str());
+        Report(session, "deleted %s completely\n", CommandLineForDisplay(AsStored(LastComponent(name))).c_str());
     } else {
-        std::printf("deleted %s; it stays in the recycle bin (`termlink ls --deleted`)\n",
-                    AsStored(LastComponent(name)).c_str());
+        Report(session, "deleted %s; it stays in the recycle bin (`termlink ls --deleted`)\n",
+               CommandLineForDisplay(AsStored(LastComponent(name))).c_str());
     }
     return Success();
 }
@@ -203,6 +284,20 @@ Outcome RunRecycleBin(const Session& session, int number, bool restore) {
     if (Outcome resolved = ResolveTarget(session.link, action, target); !resolved.ok) {
         return resolved;
     }
+    // The bin's list names the file behind the number, for the success line.
+    std::string deletedName;
+    if (restore) {
+        std::vector<FileInfoRecord> records(kMaxFiles);
+        std::int32_t count = 0;
+        if (tlGetDelFileListMul(target.port, records.data(), &count, target.deviceSelector) == TL_OK) {
+            std::size_t listed = count < 0 ? 0 : std::min(static_cast<std::size_t>(count), kMaxFiles);
+            for (std::size_t i = 0; i < listed; ++i) {
+                if (records[i].number == static_cast<std::uint32_t>(number)) {
+                    deletedName = RecordName(records[i], stdout);
+                }
+            }
+        }
+    }
     ResultCode code = restore ? tlRestoreFileMul(target.port, number, target.deviceSelector)
                               : tlDelRecyleFileMul(target.port, number, target.deviceSelector);
     if (code != TL_OK) {
@@ -210,8 +305,13 @@ Outcome RunRecycleBin(const Session& session, int number, bool restore) {
         outcome.hint = "`termlink ls --deleted` lists the numbers of the deleted files.";
         return outcome;
     }
-    std::printf(restore ? "restored deleted file number %d\n" : "removed file number %d from the recycle bin\n",
-                number);
+    if (!restore) {
+        Report(session, "removed file number %d from the recycle bin\n", number);
+    } else if (deletedName.empty()) {
+        Report(session, "restored deleted file number %d\n", number);
+    } else {
+        Report(session, "restored %s (deleted file number %d)\n", deletedName.c_str(), number);
+    }
     return Success();
 }
 
@@ -240,8 +340,9 @@ void AddFileCommands(CLI::App& app, Session& session) {
     auto getLocal = std::make_shared<std::string>();
     get->add_option("REMOTE", *getRemote, "The file's name on the terminal.")->required();
     get->add_option("LOCAL", *getLocal,
-                    "Where to put it on the PC: a file name or a folder. Default: the same name in the current "
-                    "folder.");
+                    "Where to put it on the PC: a file name, or a folder (a name ending in / or an existing "
+                    "folder; a missing last folder is made) to put it into under its terminal name. Default: "
+                    "its terminal name in the current folder.");
     get->callback([&session, getRemote, getLocal] { session.outcome = RunGet(session, *getRemote, *getLocal); });
 
     CLI::App* put = app.add_subcommand(

@@ -9,7 +9,7 @@
 
 namespace termlink::cli {
 
-// The record's name (at most its 32 bytes, up to the first zero), shown for stream.
+// The record's name (at most its 32 bytes, up to the first zero), escaped and shown for stream.
 std::string RecordName(const FileInfoRecord& record, std::FILE* stream);
 
 // "NUMBER SIZE DATE NAME" lines and a total line; "No files." when count is 0.

@@ -8,13 +8,16 @@
 #include <string_view>
 #include <vector>
 
+#include "interruption.h"
+
 namespace termlink::cli {
 
 // The last component of a path; both '/' and '\' separate folders.
 std::string LastComponent(std::string_view path);
 
 // An output file written under a temporary name beside its target, so that a failed transfer
-// leaves an existing file of the target's name as it was. Removed unless committed.
+// leaves an existing file of the target's name as it was. Removed unless committed, also when
+// the tool is interrupted.
 class ReplacementFile {
 public:
     explicit ReplacementFile(std::string target);
@@ -31,6 +34,7 @@ public:
 private:
     std::string target_;
     std::string temporary_;
+    PartFileGuard interruption_{temporary_.c_str()};
     bool committed_ = false;
 };
 

@@ -17,6 +17,12 @@ Outcome Failure(std::string action, std::string reason) {
     return Failure(std::move(action), TL_OK, std::move(reason));
 }
 
+Outcome UsageFailure(std::string action, std::string reason) {
+    Outcome outcome = Failure(std::move(action), std::move(reason));
+    outcome.usage = true;
+    return outcome;
+}
+
 const char* ResultCodeName(ResultCode code) {
     switch (code) {
         case TL_OK: return "Ok";
@@ -36,6 +42,10 @@ const char* ResultCodeName(ResultCode code) {
 }
 
 std::string LibraryMessage(ResultCode code, std::FILE* stream) {
+    // The library's message table predates this code: it would call it unknown.
+    if (code == TL_LEGACY_UNAVAILABLE) {
+        return "an older library or its entry point is missing";
+    }
     // 26 bytes hold every message; the rest is margin.
     char message[64] = {};
     tlGetErrMsg(code, message, nullptr);
@@ -43,16 +53,20 @@ std::string LibraryMessage(ResultCode code, std::FILE* stream) {
 }
 
 void PrintFailure(const Outcome& outcome, std::FILE* stream) {
-    std::string line = "termlink: " + outcome.action;
+    // The action and the reason hold what was typed on the command line, and terminal texts
+    // already escaped and converted.
+    std::string line = "termlink: " + CommandLineForDisplay(outcome.action);
     if (outcome.code != TL_OK) {
-        line += ": " + LibraryMessage(outcome.code, stream) + " (error " + std::to_string(outcome.code) + ")";
+        const char* name = ResultCodeName(outcome.code);
+        line += ": " + LibraryMessage(outcome.code, stream) + " (" + (name != nullptr ? std::string(name) + ", " : "") +
+                std::to_string(outcome.code) + ")";
     }
     if (!outcome.reason.empty()) {
         line += ": " + outcome.reason;
     }
-    std::fprintf(stream, "%s\n", line.c_str());
+    Print(stream, "%s\n", line.c_str());
     if (!outcome.hint.empty()) {
-        std::fprintf(stream, "  %s\n", outcome.hint.c_str());
+        Print(stream, "  %s\n", outcome.hint.c_str());
     }
 }
 

@@ -2,7 +2,11 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <vector>
+
+#include <termlink.h>
 
 #include "outcome.h"
 
@@ -19,11 +23,17 @@ struct Target {
     std::int32_t deviceSelector = 0;
 };
 
-// -d: a selector number as `termlink devices` shows it, or a device path (hashed with
-// tlHashDeviceName, as the library does for the paths it lists).
-std::int32_t DeviceSelectorOf(const std::string& device);
+// The attached USB terminals, as `termlink devices` lists them.
+std::vector<TerminalListEntry> AttachedTerminals();
 
-// The port is -p when given, else USB when -d names a terminal, else the first port where a
+// -d: what `termlink devices` shows of a terminal: its selector, its index, its device path or
+// the last part of that path (the device folder's name). 0 is the first terminal. A path that
+// is not listed is hashed (tlHashDeviceName), as the library does for the paths it lists.
+// nullopt when nothing matches.
+std::optional<std::int32_t> DeviceSelectorOf(const std::string& device, const std::vector<TerminalListEntry>& attached);
+
+// The port is -p when given, else USB when -d names a terminal (a -d that matches no attached
+// terminal fails with the list of those attached), else the first port where a
 // terminal answers (tlCheckPort). action names the command in a failure.
 Outcome ResolveTarget(const LinkOptions& options, const std::string& action, Target& target);
 

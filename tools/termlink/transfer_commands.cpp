@@ -9,6 +9,7 @@
 #include "host.h"
 #include "local_files.h"
 #include "progress_bar.h"
+#include "text_encoding.h"
 
 namespace termlink::cli {
 namespace {
@@ -44,7 +45,7 @@ Outcome RunMemoryRead(const Session& session, const MemoryRequest& request) {
     std::uint32_t address = request.Address();
     std::uint32_t asked = request.Length();
     if (asked > kMaxMemoryBytes) {
-        return Failure(action, "LENGTH is limited to " + std::to_string(kMaxMemoryBytes) + " bytes");
+        return UsageFailure(action, "LENGTH is limited to " + std::to_string(kMaxMemoryBytes) + " bytes");
     }
     Target target;
     if (Outcome resolved = ResolveTarget(session.link, action, target); !resolved.ok) {
@@ -53,11 +54,13 @@ Outcome RunMemoryRead(const Session& session, const MemoryRequest& request) {
     std::vector<std::uint8_t> buffer(asked);
     std::int32_t length = static_cast<std::int32_t>(asked);
     ResultCode code = TL_OK;
+    double seconds = 0;
     {
-        ProgressBar bar("mem read", stderr);
+        ProgressBar bar("mem read", stderr, session.quiet, asked);
         ProgressRouting routing(bar, target.port, target.deviceSelector);
         code = tlUploadMemoryMul(target.port, request.area, address, &length, buffer.data(),
                                  target.deviceSelector);
+        seconds = bar.Elapsed();
     }
     if (code != TL_OK) {
         return Failure(action, code);
@@ -69,13 +72,12 @@ Outcome RunMemoryRead(const Session& session, const MemoryRequest& request) {
     if (!reason.empty() || !file.Commit(reason)) {
         return Failure(action, TL_FILE_OPEN_ERROR, "cannot write " + request.file + ": " + reason);
     }
-    std::printf("read %u bytes of area %d at %s into %s", static_cast<unsigned>(granted), request.area,
-                Hex(address).c_str(), request.file.c_str());
+    std::string granting;
     if (granted < asked) {
-        std::printf(" (the terminal granted %u of %u bytes)", static_cast<unsigned>(granted),
-                    static_cast<unsigned>(asked));
+        granting = "; the terminal granted " + std::to_string(granted) + " of " + std::to_string(asked) + " bytes";
     }
-    std::printf("\n");
+    Report(session, "read area %d at %s into %s (%s%s)\n", request.area, Hex(address).c_str(),
+           CommandLineForDisplay(request.file).c_str(), TransferSummary(granted, seconds).c_str(), granting.c_str());
     return Success();
 }
 
@@ -90,18 +92,20 @@ Outcome RunMemoryWrite(const Session& session, const MemoryRequest& request) {
         return resolved;
     }
     ResultCode code = TL_OK;
+    double seconds = 0;
     {
-        ProgressBar bar("mem write", stderr);
+        ProgressBar bar("mem write", stderr, session.quiet, content.bytes.size());
         ProgressRouting routing(bar, target.port, target.deviceSelector);
         code = tlDownloadMemoryMul(target.port, request.area, request.Address(),
                                    static_cast<std::int32_t>(content.bytes.size()), content.bytes.data(),
                                    target.deviceSelector);
+        seconds = bar.Elapsed();
     }
     if (code != TL_OK) {
         return Failure(action, code);
     }
-    std::printf("wrote %u bytes of %s to area %d at %s\n", static_cast<unsigned>(content.bytes.size()),
-                request.file.c_str(), request.area, Hex(request.Address()).c_str());
+    Report(session, "wrote %s to area %d at %s (%s)\n", CommandLineForDisplay(request.file).c_str(), request.area,
+           Hex(request.Address()).c_str(), TransferSummary(content.bytes.size(), seconds).c_str());
     return Success();
 }
 
@@ -115,15 +119,15 @@ Outcome RunRecords(const Session& session, const RecordRequest& request, bool fe
     std::string action = std::string(fetch ? "records get " : "records put ") + std::to_string(request.first) +
                          " " + std::to_string(request.last);
     if (request.first > request.last) {
-        return Failure(action, "FIRST is greater than LAST: the range holds no record");
+        return UsageFailure(action, "FIRST is greater than LAST: the range holds no record");
     }
-    if (!session.link.device.empty() && DeviceSelectorOf(session.link.device) != 0) {
+    if (!session.link.device.empty() && DeviceSelectorOf(session.link.device, AttachedTerminals()).value_or(1) != 0) {
         // The terminal's record commands carry no device selector: they always reach the first
         // USB terminal, which may not be the one -d names.
-        return Failure(action, "the record commands always use the first USB terminal; leave out -d");
+        return UsageFailure(action, "the record commands always use the first USB terminal; leave out -d");
     }
-    if (!fetch && !FileSize(request.file)) {
-        return Failure(action, TL_FILE_OPEN_ERROR, "cannot read " + request.file);
+    if (std::string problem = fetch ? std::string() : WhyNotAFile(request.file); !problem.empty()) {
+        return Failure(action, TL_FILE_OPEN_ERROR, "cannot read " + request.file + ": " + problem);
     }
     Target target;
     if (Outcome resolved = ResolveTarget(session.link, action, target); !resolved.ok) {
@@ -134,11 +138,14 @@ Outcome RunRecords(const Session& session, const RecordRequest& request, bool fe
     if (fetch) {
         output.emplace(request.file);
     }
+    double seconds = 0;
     {
-        ProgressBar bar(fetch ? "records get" : "records put", stderr);
+        ProgressBar bar(fetch ? "records get" : "records put", stderr, session.quiet,
+                        fetch ? std::nullopt : FileSize(request.file));
         ProgressRouting routing(bar, target.port, 0);
         code = fetch ? tlUploadData(target.port, request.first, request.last, output->TemporaryPath().c_str())
                      : tlDownloadData(target.port, request.first, request.last, request.file.c_str());
+        seconds = bar.Elapsed();
     }
     if (code != TL_OK) {
         Outcome outcome = Failure(action, code);
@@ -154,8 +161,15 @@ Outcome RunRecords(const Session& session, const RecordRequest& request, bool fe
         }
     }
     int count = request.last - request.first + 1;
-    std::printf(fetch ? "received %d records into %s (%llu bytes)\n" : "sent %d records of %s (%llu bytes)\n", count,
-                request.file.c_str(), static_cast<unsigned long long>(FileSize(request.file).value_or(0)));
+    std::string summary = TransferSummary(FileSize(request.file).value_or(0), seconds);
+    const char* records = count == 1 ? "record" : "records";
+    if (fetch) {
+        Report(session, "received %d %s into %s (%s)\n", count, records, CommandLineForDisplay(request.file).c_str(),
+               summary.c_str());
+    } else {
+        Report(session, "sent %d %s of %s (%s)\n", count, records, CommandLineForDisplay(request.file).c_str(),
+               summary.c_str());
+    }
     return Success();
 }
 

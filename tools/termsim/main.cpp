@@ -28,6 +28,9 @@ USB terminals are pulled out and put back with lines on standard input:
 Steps of each command:
 )";
 
+// wine links com1 to com4 to the machine's serial devices at each server start.
+constexpr int kFirstPortWineLeavesAlone = 5;
+
 std::string DevicePaths(termsim::Simulator& simulator) {
     std::string text;
     for (std::size_t i = 0; i < simulator.Count(); ++i) text += simulator.Terminal(i).DevicePath() + "\n";
@@ -77,14 +80,26 @@ int main(int argc, char** argv) {
     app.add_option("--answer-delay", options.choices.answerDelayMs, "milliseconds before every answer");
     app.add_option("--idle-timeout", options.choices.idleTimeoutMs,
                    "milliseconds of PC silence after which a command is given up");
+    app.add_option("--baud", options.baud,
+                   "pace the link like a serial line of RATE baud, 8N1 (115200: 11,520 bytes/s); default: "
+                   "full speed")
+        ->type_name("RATE")
+        ->check(CLI::Range(300u, 4000000u));
     app.add_option("--sys-item", systemItems, "system item: N=TEXT, N=u32:NUMBER or N=hex:BYTES");
     app.add_option("--mach-item", machineItems, "machine item: N=TEXT, N=u32:NUMBER or N=hex:BYTES");
 
+    if (argc <= 1) {
+        std::cerr << app.help();
+        return 2;
+    }
     try {
         app.parse(argc, argv);
         if (!serial && usbRoot.empty()) throw CLI::ValidationError("--serial or --usb DIR is needed");
     } catch (const CLI::ParseError& error) {
-        return app.exit(error);
+        // --help ends with 0; a command line that cannot be understood with 2, as termlink's.
+        if (error.get_exit_code() == 0) return app.exit(error);
+        std::cerr << "termsim: " << error.what() << "\n  `termsim --help` shows the options.\n";
+        return 2;
     }
 
     options.choices.nameFieldLength = static_cast<std::uint8_t>(nameField);
@@ -151,8 +166,17 @@ int main(int argc, char** argv) {
             const int n = port + static_cast<int>(i);
             std::printf("termsim: COM%d terminal on %s\n", n, terminal.DevicePath().c_str());
             std::printf("  Linux build: export TERMLINK_COM%d=%s\n", n, terminal.DevicePath().c_str());
-            std::printf("  Windows build under wine: ln -sf %s \"$WINEPREFIX/dosdevices/com%d\"\n",
-                        terminal.DevicePath().c_str(), n);
+            if (n >= kFirstPortWineLeavesAlone) {
+                std::printf("  Windows build under wine: ln -sf %s \"$WINEPREFIX/dosdevices/com%d\"\n",
+                            terminal.DevicePath().c_str(), n);
+            } else {
+                // wine points com1 to com4 at the machine's serial devices again whenever its
+                // server starts, and the link made by hand is gone.
+                std::printf("  Windows build under wine: COM%d is re-linked by wine at each server start; serve on "
+                            "--port %d or higher, or set it in the prefix:\n"
+                            "    wine reg add 'HKLM\\Software\\Wine\\Ports' /v COM%d /d %s /f\n",
+                            n, kFirstPortWineLeavesAlone, n, terminal.DevicePath().c_str());
+            }
         } else {
             std::printf("termsim: USB terminal %s in %s\n", terminal.Name().c_str(), terminal.DevicePath().c_str());
         }

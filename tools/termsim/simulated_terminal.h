@@ -22,6 +22,7 @@ struct TerminalOptions {
     ClockSetting clock;
     std::vector<Fault> faults;
     std::string storeFolder;  // seeds the files and mirrors changes; empty: in memory only
+    unsigned baud = 0;        // the line's speed (8N1); 0: as fast as the link goes
 };
 
 class SimulatedTerminal {

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "paced_channel.h"
+
 namespace termsim {
 
 namespace {
@@ -27,7 +29,7 @@ std::unique_ptr<Simulator> Simulator::Serial(int firstPort, const TerminalOption
     std::unique_ptr<Simulator> simulator(new Simulator());
     for (int i = 0; i < count && simulator->Ready(); ++i) {
         const int port = firstPort + i;
-        auto channel = termlink::testing::OpenSerialChannel(port, &simulator->error_);
+        auto channel = PaceChannel(termlink::testing::OpenSerialChannel(port, &simulator->error_), options.baud);
         if (!channel) break;
         const std::string path = channel->DevicePath();
         auto terminal = SimulatedTerminal::Start(std::move(channel), true, "COM" + std::to_string(port), i,
@@ -61,7 +63,7 @@ std::unique_ptr<Simulator> Simulator::Usb(int count, const TerminalOptions& opti
     simulator->usbRoot_ = base;
     for (int i = 0; i < count && simulator->Ready(); ++i) {
         const std::string name = UsbFolderName(i, count);
-        auto channel = termlink::testing::OpenUsbChannel(base + "/" + name, &simulator->error_);
+        auto channel = PaceChannel(termlink::testing::OpenUsbChannel(base + "/" + name, &simulator->error_), options.baud);
         if (!channel) break;
         auto terminal = SimulatedTerminal::Start(std::move(channel), false, name, i, OptionsFor(options, name, count),
                                                  &simulator->error_);

@@ -1,0 +1,35 @@
+// What an interruption (Ctrl-C or SIGTERM; Ctrl-C, Ctrl-Break or closing the window on a
+// Windows console) must not leave behind: the partly written output file and a drawn progress
+// line. The library's calls block until their exchange ends, so the process ends from the
+// handler itself, after that clean-up, with status 130 (Ctrl-C) or 143 (SIGTERM).
+//
+// The handler runs outside the normal flow of the program (a signal handler, or a thread the
+// console starts), so what it removes is registered in a fixed, process-wide slot rather
+// than passed to it: a few part files and one progress line, which is more than a command of
+// this tool ever has at a time.
+#pragma once
+
+#include <cstddef>
+#include <cstdio>
+
+namespace termlink::cli {
+
+// Once, at the start of main.
+void InstallInterruptionCleanup();
+
+// While it lives, an interruption removes this file. The path's text must outlive the guard.
+class PartFileGuard {
+public:
+    explicit PartFileGuard(const char* path);
+    ~PartFileGuard();
+    PartFileGuard(const PartFileGuard&) = delete;
+    PartFileGuard& operator=(const PartFileGuard&) = delete;
+
+private:
+    const char* path_;
+};
+
+// The progress line now drawn on stream, of width columns (0: none); an interruption blanks it.
+void NoteProgressLine(std::FILE* stream, std::size_t width);
+
+}  // namespace termlink::cli

@@ -1,0 +1,70 @@
+#include <io.h>
+#include <windows.h>
+
+#include <atomic>
+#include <cstdio>
+#include <string>
+
+#include "interruption.h"
+
+namespace termlink::cli {
+namespace {
+
+// A command has an output file and at most one intermediate file.
+constexpr int kPartFileSlots = 4;
+std::atomic<const char*> partFiles[kPartFileSlots] = {};
+std::atomic<std::FILE*> progressStream{nullptr};
+std::atomic<std::size_t> progressWidth{0};
+
+// The console runs this on a thread of its own while the main thread waits in the library.
+BOOL WINAPI OnInterruption(DWORD event) {
+    // The library holds its file open without sharing its deletion: close every C runtime
+    // stream (the library's is one of them) so that the files can go.
+    _fcloseall();
+    for (auto& slot : partFiles) {
+        if (const char* path = slot.load()) {
+            DeleteFileA(path);
+        }
+    }
+    HANDLE error = GetStdHandle(STD_ERROR_HANDLE);
+    DWORD written = 0;
+    std::size_t width = progressWidth.load();
+    if (progressStream.load() != nullptr && width > 0) {
+        std::string blank = "\r" + std::string(width, ' ') + "\r";
+        WriteFile(error, blank.data(), static_cast<DWORD>(blank.size()), &written, nullptr);
+    }
+    static const char kMessage[] =
+        "termlink: interrupted; a USB terminal stays busy with the abandoned command for a few seconds\r\n";
+    WriteFile(error, kMessage, sizeof kMessage - 1, &written, nullptr);
+    // Ends at once, as a signal would: the library's exchange on the main thread is abandoned,
+    // its handles closed by the system.
+    TerminateProcess(GetCurrentProcess(), event == CTRL_C_EVENT ? 130 : 143);
+    return TRUE;
+}
+
+}  // namespace
+
+void InstallInterruptionCleanup() { SetConsoleCtrlHandler(&OnInterruption, TRUE); }
+
+PartFileGuard::PartFileGuard(const char* path) : path_(path) {
+    for (auto& slot : partFiles) {
+        const char* empty = nullptr;
+        if (slot.compare_exchange_strong(empty, path)) {
+            return;
+        }
+    }
+}
+
+PartFileGuard::~PartFileGuard() {
+    for (auto& slot : partFiles) {
+        const char* mine = path_;
+        slot.compare_exchange_strong(mine, nullptr);
+    }
+}
+
+void NoteProgressLine(std::FILE* stream, std::size_t width) {
+    progressStream.store(width > 0 ? stream : nullptr);
+    progressWidth.store(width);
+}
+
+}  // namespace termlink::cli
