@@ -114,6 +114,29 @@ expect "the log shows the re-docked terminal's files kept" \
     grep -q "	$pulled_number	send route.dbf	0	skipped: the terminal has it$" "$log"
 expect "the log shows the large file fetched at last" grep -q "	$pulled_number	fetch big.dat	160000	ok$" "$log"
 
+echo "== Ctrl-C while a large file is handed in"
+rm "$office/in/$pulled_number/$today/big.dat"
+"$TERMLINK" dock "$office" --fetch big.dat >"$WORK/dock.out" 2>"$WORK/dock.err" </dev/null &
+dock_pid=$!
+expect "terminal 3 starts handing in its large file" wait_until 30 fetching_big
+kill -INT "$dock_pid"
+wait "$dock_pid"
+expect "Ctrl-C lets the transfer end and exits 0" test $? = 0
+expect "the summary shows terminal 3 stopped" grep -Eq '^docked 8 terminals \(8 jobs\): [0-9] done, 0 failed, [1-8] stopped$' "$WORK/dock.out"
+expect "the file under way arrived whole" cmp -s "$WORK/big.dat" "$office/in/$pulled_number/$today/big.dat"
+rm "$office/in/$pulled_number/$today/big.dat"
+"$TERMLINK" dock "$office" --fetch big.dat >"$WORK/dock.out" 2>"$WORK/dock.err" </dev/null &
+dock_pid=$!
+expect "terminal 3 starts handing in its large file again" wait_until 30 fetching_big
+kill -INT "$dock_pid"
+sleep 0.3
+kill -INT "$dock_pid"
+wait "$dock_pid"
+expect "a second Ctrl-C ends the dock at once with status 130" test $? = 130
+expect "and leaves neither the file nor its part file" \
+    test ! -e "$office/in/$pulled_number/$today/big.dat" -a -z "$(find "$office" -name '*.termlink-part')"
+sleep 3  # terminal 3 gives the abandoned command up
+
 echo "== --once"
 check "--once over terminals that have everything" 0 '^docked 8 terminals \(8 jobs\): 8 done, 0 failed' '' \
     -- dock "$office" --once --fetch 'none-*'

@@ -2,7 +2,6 @@
 // --once, the terminals attached now).
 #include <atomic>
 #include <chrono>
-#include <csignal>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -15,20 +14,13 @@
 #include "dock_view.h"
 #include "dock_watcher.h"
 #include "host.h"
+#include "interruption.h"
 
 namespace termlink::cli {
 namespace {
 
 constexpr auto kListEvery = std::chrono::milliseconds(1000);
 constexpr auto kDrawEvery = std::chrono::milliseconds(200);
-
-// Ctrl-C reaches the dock only through this flag; a second Ctrl-C ends the process at once.
-std::atomic<bool> stopRequested{false};
-
-extern "C" void OnInterrupt(int) {
-    stopRequested = true;
-    std::signal(SIGINT, SIG_DFL);
-}
 
 struct DockCommandOptions {
     DockSettings settings;
@@ -45,8 +37,9 @@ struct Docking {
 
 class Dock {
 public:
-    Dock(const DockCommandOptions& options, std::vector<std::int32_t> serialPorts, DockLog& log)
-        : options_(options), serialPorts_(std::move(serialPorts)), log_(log) {}
+    Dock(const DockCommandOptions& options, std::vector<std::int32_t> serialPorts, DockLog& log,
+         const std::atomic<bool>& stopRequested)
+        : options_(options), serialPorts_(std::move(serialPorts)), log_(log), stopRequested_(stopRequested) {}
 
     Outcome Run();
 
@@ -60,6 +53,7 @@ private:
     const DockCommandOptions& options_;
     std::vector<std::int32_t> serialPorts_;
     DockLog& log_;
+    const std::atomic<bool>& stopRequested_;  // Ctrl-C
     DockBoard board_;
     std::map<std::string, Docking> dockings_;
     DockTotals earlier_;  // of the jobs already replaced by newer ones
@@ -79,7 +73,7 @@ void Dock::Start(const DockLink& link) {
         earlier_.bytesFetched += totals.bytesFetched;
         docking.job.reset();
     }
-    docking.job = std::make_unique<DockJob>(link, options_.settings, log_, board_, stopRequested);
+    docking.job = std::make_unique<DockJob>(link, options_.settings, log_, board_, stopRequested_);
     docking.present = true;
     docking.returned = false;
     ++jobsRun_;
@@ -148,7 +142,7 @@ Outcome Dock::Run() {
     }
     auto nextLook = std::chrono::steady_clock::now();
     bool looked = false;
-    while (!stopRequested) {
+    while (!stopRequested_) {
         auto now = std::chrono::steady_clock::now();
         if (!(options_.once && looked) && now >= nextLook) {
             Look();
@@ -238,12 +232,12 @@ Outcome RunDock(const Session& session, const DockCommandOptions& options) {
     if (!log.Ready()) {
         return Failure("dock", "cannot write dock.log in " + options.settings.folder);
     }
-    stopRequested = false;
-    auto previous = std::signal(SIGINT, OnInterrupt);
-    Dock dock(options, std::move(serialPorts), log);
-    Outcome outcome = dock.Run();
-    std::signal(SIGINT, previous);
-    return outcome;
+    // The first Ctrl-C lets the jobs end their transfers; a second one removes the part files
+    // and ends the process.
+    std::atomic<bool> stopRequested{false};
+    DeferredInterruption deferred(stopRequested);
+    Dock dock(options, std::move(serialPorts), log, stopRequested);
+    return dock.Run();
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "date_time.h"
 #include "host.h"
+#include "interruption.h"
 #include "local_files.h"
 #include "outcome.h"
 #include "terminal_names.h"
@@ -256,6 +257,7 @@ DockJob::Step DockJob::FetchFiles(const std::vector<std::string>& handedOut) {
         BeginAction(action, file.size);
         // A part file beside the target, renamed only once the whole file has arrived.
         ReplacementFile part((folder / file.name).string());
+        PartFileGuard removedOnInterruption(part.TemporaryPath().c_str());
         ResultCode code = tlUploadFileMul(link_.port, file.name.c_str(), part.TemporaryPath().c_str(), link_.selector);
         std::string reason;
         if (code == TL_OK && !part.Commit(reason)) {
