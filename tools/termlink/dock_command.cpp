@@ -187,7 +187,8 @@ Outcome Dock::Summary() {
         std::printf("No terminal was docked.\n");
         return Success();
     }
-    std::printf("docked %zu terminal%s (%u job%s): %u done, %u failed, %u stopped\n", dockings_.size(),
+    std::printf("docked %u terminal%s (%u job%s): %u done, %u failed, %u stopped\n",
+                static_cast<unsigned>(dockings_.size()),
                 dockings_.size() == 1 ? "" : "s", jobsRun_, jobsRun_ == 1 ? "" : "s", done, failed, stopped);
     std::printf("sent %u file%s (%llu bytes), fetched %u file%s (%llu bytes)\n", totals.filesSent,
                 totals.filesSent == 1 ? "" : "s", static_cast<unsigned long long>(totals.bytesSent),
