@@ -25,7 +25,11 @@ heading() { printf '\n%s== %s%s\n' "$bold" "$*" "$plain"; }
 heading "Setting up (Debian packages, native build)"
 ./scripts/setup.sh
 mkdir -p build
-if ! { cmake --preset native && cmake --build --preset native -j "${TERMLINK_JOBS:-2}"; } >build/demo-build.log 2>&1; then
+# Only what the demo runs: the tool, the simulator and the library they load. The build's
+# progress lines show as it goes; the whole log is kept.
+if ! { cmake --preset native >build/demo-configure.log 2>&1 || { cat build/demo-configure.log; false; }; } ||
+    ! cmake --build --preset native -j "${TERMLINK_JOBS:-2}" --target termlink_cli termsim 2>&1 |
+        tee build/demo-build.log | { grep --line-buffered -E '^\[[0-9]+/[0-9]+\]|error' | cut -c1-100 || true; }; then
     tail -40 build/demo-build.log
     echo "demo: the build failed; the whole log is build/demo-build.log" >&2
     exit 1
@@ -89,8 +93,7 @@ step cat meters.txt
 step termlink txt2dbf meters.txt meters.dbf
 step termlink put meters.dbf
 step termlink ls
-mkdir -p back
-step termlink get meters.dbf back
+step termlink get meters.dbf back/
 step cmp meters.dbf back/meters.dbf && echo "the file came back byte for byte"
 step termlink dbf2txt back/meters.dbf back/meters.txt
 step cmp meters.txt back/meters.txt && echo "the text form is the same as the one we started from"

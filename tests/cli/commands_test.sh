@@ -29,6 +29,8 @@ check "ports names the serial port that answers" 0 '^port 2 \(COM2\)  <- used wh
 check "a command without -p uses that port" 0 '^No files\.$' '' -- ls
 check "a port without a terminal" 1 '' '^termlink: ls: 设备不存在 \(NoDevice, -107\)$' -- -p 9 ls
 check "a device that does not answer the handshake" 1 '' '通讯协议错误 \(ProtocolError, -103\)' -- -p 7 clock
+check "a ProtocolError tells that an abandoned command may be the cause" 1 '' 'If an earlier command was interrupted' \
+    -- -p 7 clock
 check "global options may follow the command" 0 '^No files\.$' '' -- ls -p com2
 
 echo "== put, ls, stat, get"

@@ -25,7 +25,7 @@ print(max(len(part) for part in re.split("[\r\n]", text) if "%" in part))' "$1"
 # A serial terminal as slow as a real line (four times 115200 baud: 46,080 bytes a second, so
 # that the file below takes a second and a transfer can be caught half-way), and two USB
 # terminals.
-start_serial_terminal 2 --baud 460800
+start_serial_terminal 2 --baud 460800 --idle-timeout 500
 start_usb_terminals 2
 head -c 46080 /dev/urandom >big.bin
 second_selector=$("$TERMLINK" devices | awk '$1 == "1" { print $2 }')

@@ -36,6 +36,14 @@ check "parse errors carry the tool's name" 2 '' '^termlink: --port: ' -- --port 
 check "a value that fails its check carries the tool's name" 2 '' '^termlink: .*a port is usb' -- -p 0 ls
 check "error takes a number" 2 '' 'CODE' -- error abc
 
+echo "== termsim's command line"
+"$TERMSIM" >termsim-out.txt 2>termsim-err.txt
+expect "termsim without arguments exits 2" test $? = 2
+expect "and shows its usage" grep -q -- '--serial' termsim-err.txt
+"$TERMSIM" --serial --baud 1 2>termsim-err.txt
+expect "termsim refuses a baud rate out of range with 2" test $? = 2
+expect "and names itself" grep -q '^termsim: ' termsim-err.txt
+
 echo "== result codes"
 check "error shows name and message" 0 '^-107 NoDevice: 设备不存在$' '' -- error -107
 check "error of success" 0 '^0 Ok: 操作成功$' '' -- error 0

@@ -35,12 +35,12 @@ echo keep >kept.txt
 echo old >over.bin
 
 check "ls under wine on an empty terminal" 0 '^No files\.' '' -- -p 21 ls
-check "put under wine" 0 '^sent meters\.bin to the terminal as meters\.bin \(22 bytes\)' '' -- -p 21 put meters.bin
+check "put under wine" 0 '^sent meters\.bin to the terminal as meters\.bin \(22 bytes in ' '' -- -p 21 put meters.bin
 expect "the terminal holds the same bytes" cmp -s meters.bin store/meters.bin
-check "put of several blocks under wine" 0 'as block\.bin \(5000 bytes\)' '' -- -p 21 put block.bin
+check "put of several blocks under wine" 0 'as block\.bin \(5000 bytes in ' '' -- -p 21 put block.bin
 expect "the blocks arrived whole" cmp -s block.bin store/block.bin
 check "ls under wine lists both" 0 '^ +[0-9]+ +5000  2024-06-01 08:00:00  block\.bin' '' -- -p 21 ls
-check "get under wine" 0 '^received block\.bin into back\.bin \(5000 bytes\)' '' -- -p 21 get block.bin back.bin
+check "get under wine" 0 '^received block\.bin into back\.bin \(5000 bytes in ' '' -- -p 21 get block.bin back.bin
 expect "the copy equals the original" cmp -s block.bin back.bin
 check "get under wine replaces an existing file" 0 'into over\.bin' '' -- -p 21 get meters.bin over.bin
 expect "the replaced file holds the new bytes" cmp -s meters.bin over.bin
@@ -48,8 +48,25 @@ check "a failed get under wine" 1 '' '\(ProtocolError, -103\)' -- -p 21 get noth
 expect "it leaves the local file as it was" grep -qx keep kept.txt
 expect "it leaves no partial file" test ! -e kept.txt.termlink-part
 
-# Under the Chinese ANSI code page the messages stay the library's GBK bytes.
-check "a missing port under wine" 1 '' '\(NoDevice, -107\)' -- -p 9 ls
-expect "the message is GBK" grep -q "$(printf '\xc9\xe8\xb1\xb8\xb2\xbb\xb4\xe6\xd4\xda')" "$WORK/err"
+check "get into a new folder under wine" 0 'into fetched\\meters\.bin' '' -- -p 21 get meters.bin fetched/
+expect "the file is in the new folder" cmp -s meters.bin fetched/meters.bin
+check "get under wine refuses a device name as the PC file name" 2 '' 'Windows device name' -- -p 21 get nul.dbf
+
+# Output that goes to a file is UTF-8, whatever the code pages: under the Chinese locale and
+# under an English one (where the console and ANSI code pages have no Chinese characters).
+for lang in zh_CN.UTF-8 en_US.UTF-8; do
+    TERMLINK_WINE_LANG=$lang check "a missing port under wine ($lang)" 1 '' '^termlink: ls: 设备不存在 \(NoDevice, -107\)' \
+        -- -p 9 ls
+    TERMLINK_WINE_LANG=$lang check "a result code's message under wine ($lang)" 0 '^-104 FileOpenError: 文件打开错误' '' \
+        -- error -104
+done
+
+# On a console (wine makes one of a pty) the tool writes UTF-16, which wine shows in the
+# locale's encoding: Chinese text survives an English locale, where the console's code page
+# has no Chinese characters.
+TERMLINK_WINE_LANG=en_US.UTF-8 python3 "$here/on_pty.py" "$WORK/console.txt" 80 "" \
+    "$here/../wine/wine-run.sh" "$exe" error -104
+expect "console output under an English locale keeps the Chinese text" grep -q '^-104 FileOpenError: 文件打开错误' "$WORK/console.txt"
+expect "and has no question marks" bash -c "! grep -q '?' '$WORK/console.txt'"
 
 finish

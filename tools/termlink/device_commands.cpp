@@ -140,9 +140,9 @@ Outcome RunInfo(const Session& session, const InfoRequest& request) {
         // a longer text is not cut without a word.
         ItemBytes current = ReadItem(target, machine, request.item);
         if (current.code == TL_OK && data.size() > current.bytes.size()) {
-            Print(stderr, "termlink: warning: %s holds %zu %s; the text's %zu bytes are cut to %zu\n", action.c_str(),
-                  current.bytes.size(), current.bytes.size() == 1 ? "byte" : "bytes", data.size(),
-                  current.bytes.size());
+            auto itemBytes = static_cast<unsigned>(current.bytes.size());
+            Print(stderr, "termlink: warning: %s holds %u %s; the text's %u bytes are cut to %u\n", action.c_str(),
+                  itemBytes, itemBytes == 1 ? "byte" : "bytes", static_cast<unsigned>(data.size()), itemBytes);
         }
         // The rest of the buffer is zeros: a shorter text is padded with them.
         char buffer[kItemBufferBytes] = {};

@@ -92,16 +92,9 @@ Outcome RunStat(const Session& session, const std::string& name) {
     return Success();
 }
 
-// The hint for a file command's ProtocolError: the terminal refuses a name it does not hold, and
-// a USB terminal still inside a command that an interrupted run abandoned refuses everything
-// until its idle time has passed.
-std::string ProtocolErrorHint(const Target& target) {
-    std::string hint = "Check the name with `termlink ls`: a terminal refuses a file it does not hold.";
-    if (target.port == TL_USB_PORT) {
-        hint += "\n  If an earlier command was interrupted, the terminal may still be busy with it: try again in a "
-                "few seconds.";
-    }
-    return hint;
+// The hint for a file command's ProtocolError (PrintFailure adds the one about interrupted runs).
+std::string ProtocolErrorHint() {
+    return "Check the name with `termlink ls`: a terminal refuses a file it does not hold.";
 }
 
 // Where get puts the file: LOCAL as a file, or, when LOCAL ends in a separator or names a
@@ -200,7 +193,7 @@ Outcome RunGet(const Session& session, const std::string& remote, const std::str
         }
         Outcome outcome = Failure(action, code);
         if (code == TL_PROTOCOL_ERROR) {
-            outcome.hint = ProtocolErrorHint(target);
+            outcome.hint = ProtocolErrorHint();
         } else if (code == TL_FILE_OPEN_ERROR) {
             outcome.hint = "Check that the folder of " + local + " exists and can be written.";
         }
@@ -266,7 +259,7 @@ Outcome RunRemove(const Session& session, const std::string& name, bool complete
                                : tlDeleteFileMul(target.port, terminalName->c_str(), target.deviceSelector);
     if (code != TL_OK) {
         Outcome outcome = Failure(action, code);
-        outcome.hint = code == TL_PROTOCOL_ERROR ? ProtocolErrorHint(target) : "Check the name with `termlink ls`.";
+        outcome.hint = code == TL_PROTOCOL_ERROR ? ProtocolErrorHint() : "Check the name with `termlink ls`.";
         return outcome;
     }
     if (complete) {

@@ -56,7 +56,7 @@ void OnInterruption(int signal) {
         WriteAll(descriptor, "\r", 1);
     }
     static const char kMessage[] =
-        "termlink: interrupted; a USB terminal stays busy with the abandoned command for a few seconds\n";
+        "termlink: interrupted; the terminal stays busy with the abandoned command for a few seconds\n";
     WriteAll(STDERR_FILENO, kMessage, sizeof kMessage - 1);
     _exit(128 + signal);
 }

@@ -68,6 +68,12 @@ void PrintFailure(const Outcome& outcome, std::FILE* stream) {
     if (!outcome.hint.empty()) {
         Print(stream, "  %s\n", outcome.hint.c_str());
     }
+    // A terminal whose command was abandoned (an interrupted run) stays inside it for its
+    // idle time and answers nothing else until then.
+    if (outcome.code == TL_PROTOCOL_ERROR) {
+        Print(stream, "  If an earlier command was interrupted, the terminal may still be busy with it: try again "
+                      "in a few seconds.\n");
+    }
 }
 
 }  // namespace termlink::cli
