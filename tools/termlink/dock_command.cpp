@@ -10,6 +10,7 @@
 
 #include "arguments.h"
 #include "commands.h"
+#include "dock_console.h"
 #include "dock_job.h"
 #include "dock_view.h"
 #include "dock_watcher.h"
@@ -58,7 +59,7 @@ private:
     std::map<std::string, Docking> dockings_;
     DockTotals earlier_;  // of the jobs already replaced by newer ones
     unsigned jobsRun_ = 0;
-    bool live_ = IsTerminal(stdout);
+    bool live_ = CanDrawLiveTable(stdout);
     LiveView view_{stdout};
     std::mutex printMutex_;
 };

@@ -127,10 +127,11 @@ void DockJob::Run() {
         TlProgressCallback callback = &OnProgress;
         tlSetProgress(TL_PROGRESS_CALLBACK, reinterpret_cast<void*>(callback));
     }
+    // Each step runs only when the one before let the job go on.
     std::vector<std::string> handedOut;
-    bool ran = ReadNumber() && SetClock() == Step::Go && SendFiles(handedOut) == Step::Go &&
-               FetchFiles(handedOut) == Step::Go;
-    (void)ran;
+    if (ReadNumber() && SetClock() == Step::Go && SendFiles(handedOut) == Step::Go) {
+        FetchFiles(handedOut);
+    }
     tlSetProgress(TL_PROGRESS_NONE, nullptr);
     currentJob = nullptr;
     if (failed_) {
