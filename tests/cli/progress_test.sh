@@ -87,6 +87,8 @@ done
 interrupt INT @0.5 pty-cut-mem.txt -p 2 mem read 1 0 40000 memory.bin
 expect "Ctrl-C during mem read ends it with 130 and leaves no file" \
     test "$status" = 130 -a ! -e memory.bin.termlink-part -a ! -e memory.bin
+interrupt INT cut-into/big.bin.termlink-part pty-cut-folder.txt -p 2 get big.bin cut-into/
+expect "Ctrl-C during get into a new folder leaves no folder" test "$status" = 130 -a ! -e cut-into
 interrupt INT records.bin.termlink-part pty-cut-rec.txt -p 2 records get 0 500 records.bin
 expect "Ctrl-C during records get leaves no part file" test "$status" = 130 -a ! -e records.bin.termlink-part
 

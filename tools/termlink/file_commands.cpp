@@ -98,7 +98,7 @@ std::string ProtocolErrorHint() {
 }
 
 // Where get puts the file: LOCAL as a file, or, when LOCAL ends in a separator or names a
-// folder, the terminal's name inside that folder. madeFolder tells that the folder was made
+// folder, the terminal's name inside that folder. folderMade names the folder when it was made
 // for this transfer (and goes again when it fails).
 struct GetDestination {
     std::string path;
@@ -157,6 +157,11 @@ Outcome RunGet(const Session& session, const std::string& remote, const std::str
         return chosen;
     }
     const std::string& local = destination.path;
+    // An interruption removes the folder made for the file, as a failure does.
+    std::optional<PartFileGuard> folderGuard;
+    if (!destination.folderMade.empty()) {
+        folderGuard.emplace(destination.folderMade.c_str());
+    }
     // The terminal's size of the file, for the progress line; its list entry costs one short
     // exchange, asked only when a progress line is drawn.
     std::optional<std::uint64_t> total;

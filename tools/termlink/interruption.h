@@ -18,7 +18,8 @@ namespace termlink::cli {
 // Once, at the start of main.
 void InstallInterruptionCleanup();
 
-// While it lives, an interruption removes this file. The path's text must outlive the guard.
+// While it lives, an interruption removes this file, or this folder once it is empty (files
+// go first, so a folder made for a part file goes too). The path's text must outlive the guard.
 class PartFileGuard {
 public:
     explicit PartFileGuard(const char* path);

@@ -31,7 +31,7 @@ void WriteAll(int descriptor, const char* text, std::size_t length) {
     }
 }
 
-// Only async-signal-safe calls: unlink, write, _exit.
+// Only async-signal-safe calls: unlink, rmdir, write, _exit.
 void OnInterruption(int signal) {
     if (std::atomic<bool>* requested = deferredTo.exchange(nullptr)) {
         requested->store(true);
@@ -40,6 +40,11 @@ void OnInterruption(int signal) {
     for (auto& slot : partFiles) {
         if (const char* path = slot.load()) {
             unlink(path);
+        }
+    }
+    for (auto& slot : partFiles) {
+        if (const char* path = slot.load()) {
+            rmdir(path);
         }
     }
     int descriptor = progressDescriptor.load();

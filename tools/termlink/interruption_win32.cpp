@@ -33,6 +33,11 @@ BOOL WINAPI OnInterruption(DWORD event) {
             DeleteFileA(path);
         }
     }
+    for (auto& slot : partFiles) {
+        if (const char* path = slot.load()) {
+            RemoveDirectoryA(path);
+        }
+    }
     HANDLE error = GetStdHandle(STD_ERROR_HANDLE);
     DWORD written = 0;
     std::size_t width = progressWidth.load();
