@@ -2,7 +2,7 @@
 # The README demo: a simulated terminal (termsim) and a short session with the termlink tool.
 # On a fresh machine it installs the Debian packages and builds the native preset first.
 #   scripts/demo.sh          the terminal on a serial port (a pty that COM1 names)
-#   scripts/demo.sh --usb    two USB terminals (device folders)
+#   scripts/demo.sh --usb    four USB terminals (device folders), served at once by termlink dock
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -58,7 +58,7 @@ heading "Starting the simulated terminal ($mode)"
 if [ "$mode" = serial ]; then
     termsim --serial --port 1 --ready-file ready >termsim.log 2>&1 &
 else
-    termsim --usb "$work/usb" --count 2 --ready-file ready >termsim.log 2>&1 &
+    termsim --usb "$work/usb" --count 4 --ready-file ready >termsim.log 2>&1 &
 fi
 simulator=$!
 for _ in $(seq 100); do
@@ -73,7 +73,7 @@ if [ "$mode" = serial ]; then
     echo "termsim serves COM1 on $TERMLINK_COM1"
 else
     export TERMLINK_USB_DIR="$work/usb"
-    echo "termsim serves two USB terminals in $TERMLINK_USB_DIR"
+    echo "termsim serves four USB terminals in $TERMLINK_USB_DIR"
 fi
 
 # step COMMAND...: shows the command, then runs it.
@@ -99,11 +99,29 @@ step termlink dbf2txt back/meters.dbf back/meters.txt
 step cmp meters.txt back/meters.txt && echo "the text form is the same as the one we started from"
 
 if [ "$mode" = usb ]; then
-    heading "Two terminals: -d picks one by its device path (or its selector)"
+    heading "Several terminals: -d picks one by its device path (or its selector)"
     second=$(sed -n 2p ready)
     step termlink -d "$second" put meters.txt
     step termlink -d "$second" ls
     step termlink ls
+fi
+
+if [ "$mode" = usb ]; then
+    heading "An office dock: every terminal served at once, each on its own thread"
+    # Route files for every terminal and one for terminal 12345680 alone; readings on each
+    # terminal to hand in.
+    mkdir -p office/out/all office/out/12345680
+    cp meters.dbf office/out/all/route.dbf
+    echo "only for terminal 12345680" >office/out/12345680/note.txt
+    n=0
+    while read -r path; do
+        printf 'M-%04d,%d.5,20240601\r\n' "$n" "$((1000 + n))" >"reads-$n.txt"
+        termlink -d "$path" put "reads-$n.txt" >/dev/null
+        n=$((n + 1))
+    done <ready
+    step termlink dock office --once
+    step cat office/dock.log
+    step find office/in -type f
 fi
 
 heading "The terminal's clock"

@@ -57,6 +57,7 @@ void BuildCommandLine(CLI::App& app, Session& session) {
     AddFileCommands(app, session);
     AddDeviceCommands(app, session);
     AddTransferCommands(app, session);
+    AddDockCommands(app, session);
     AddTableCommands(app, session);
     AddHelpCommands(app, session);
 
@@ -67,6 +68,7 @@ void BuildCommandLine(CLI::App& app, Session& session) {
         "  termlink put meters.dbf         copy a file to the terminal\n"
         "  termlink get meters.dbf out/    copy it back into the folder out\n"
         "  termlink -p 3 clock set now     set the clock of the terminal on COM3\n"
+        "  termlink dock office/           serve every terminal docked on the USB hub\n"
         "Run `termlink help COMMAND` (or `termlink COMMAND --help`) for the details of a command.");
 }
 

@@ -28,6 +28,7 @@ inline constexpr const char* kGroupDiscovery = "Finding terminals";
 inline constexpr const char* kGroupFiles = "Files on the terminal";
 inline constexpr const char* kGroupDevice = "Clock, program and settings";
 inline constexpr const char* kGroupTransfer = "Memory and data records";
+inline constexpr const char* kGroupDock = "Serving many terminals";
 inline constexpr const char* kGroupTables = "Tables on the PC (no terminal needed)";
 inline constexpr const char* kGroupHelp = "Help";
 
@@ -36,6 +37,7 @@ void AddFileCommands(CLI::App& app, Session& session);       // ls, stat, get, p
 void AddDeviceCommands(CLI::App& app, Session& session);     // clock, run, info
 void AddTransferCommands(CLI::App& app, Session& session);   // mem, records
 void AddTableCommands(CLI::App& app, Session& session);      // dbf2txt, txt2dbf
+void AddDockCommands(CLI::App& app, Session& session);       // dock
 void AddHelpCommands(CLI::App& app, Session& session);       // error, help
 
 }  // namespace termlink::cli

@@ -9,6 +9,7 @@
 // this tool ever has at a time.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdio>
 
@@ -28,6 +29,17 @@ public:
 
 private:
     const char* path_;
+};
+
+// While it lives, the first interruption only sets `requested`: a command that serves many
+// terminals (dock) starts nothing new and stops on its own once the transfers under way have
+// ended. A second interruption cleans up and ends the process as above.
+class DeferredInterruption {
+public:
+    explicit DeferredInterruption(std::atomic<bool>& requested);
+    ~DeferredInterruption();
+    DeferredInterruption(const DeferredInterruption&) = delete;
+    DeferredInterruption& operator=(const DeferredInterruption&) = delete;
 };
 
 // The progress line now drawn on stream, of width columns (0: none); an interruption blanks it.

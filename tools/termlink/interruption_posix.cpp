@@ -11,9 +11,12 @@ namespace termlink::cli {
 namespace {
 
 // Read by the signal handler: lock-free atomics only.
-// A command has an output file and at most one intermediate file.
-constexpr int kPartFileSlots = 4;
+// A command has an output file and at most one intermediate file; the dock has one part file
+// for each terminal it serves, at most 256.
+constexpr int kPartFileSlots = 260;
 std::atomic<const char*> partFiles[kPartFileSlots] = {};
+// Set while a DeferredInterruption lives; the first interruption takes it.
+std::atomic<std::atomic<bool>*> deferredTo{nullptr};
 std::atomic<int> progressDescriptor{-1};
 std::atomic<std::size_t> progressWidth{0};
 
@@ -30,6 +33,10 @@ void WriteAll(int descriptor, const char* text, std::size_t length) {
 
 // Only async-signal-safe calls: unlink, rmdir, write, _exit.
 void OnInterruption(int signal) {
+    if (std::atomic<bool>* requested = deferredTo.exchange(nullptr)) {
+        requested->store(true);
+        return;
+    }
     for (auto& slot : partFiles) {
         if (const char* path = slot.load()) {
             unlink(path);
@@ -69,6 +76,10 @@ void InstallInterruptionCleanup() {
         sigaction(signal, &action, nullptr);
     }
 }
+
+DeferredInterruption::DeferredInterruption(std::atomic<bool>& requested) { deferredTo.store(&requested); }
+
+DeferredInterruption::~DeferredInterruption() { deferredTo.store(nullptr); }
 
 PartFileGuard::PartFileGuard(const char* path) : path_(path) {
     for (auto& slot : partFiles) {

@@ -2,6 +2,7 @@
 // testing PC programs without a handheld. See docs/termsim.md.
 #include <CLI/CLI.hpp>
 #include <signal.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
@@ -10,6 +11,7 @@
 
 #include "answer_steps.h"
 #include "command_line_values.h"
+#include "plug_commands.h"
 #include "simulator.h"
 
 namespace {
@@ -21,6 +23,8 @@ constexpr const char* kFooter = R"(Fault plan (--fault, repeatable):
   ACTION   silent | late:MS | wrong[:0xNN] | ff | short[:N] | cut
   TIMES    how many commands it hits (default 1), or * for every one
   e.g. --fault 1:ack-header=wrong  --fault 2:block#2=silent  --fault 6:final=ff
+USB terminals are pulled out and put back with lines on standard input:
+  unplug WHO | plug WHO | list       WHO: an index (0, 1, ...) or a name (term-03)
 Steps of each command:
 )";
 
@@ -188,8 +192,20 @@ int main(int argc, char** argv) {
         ready << DevicePaths(*simulator);
     }
 
+    // USB terminals are pulled out and put back with commands on standard input.
+    std::unique_ptr<termsim::PlugCommandReader> plugCommands;
+    if (!serial) {
+        plugCommands = std::make_unique<termsim::PlugCommandReader>(
+            *simulator, STDIN_FILENO, [&printMutex](const std::string& line) {
+                std::lock_guard<std::mutex> lock(printMutex);
+                std::printf("%s\n", line.c_str());
+                std::fflush(stdout);
+            });
+    }
+
     int received = 0;
     sigwait(&signals, &received);
+    plugCommands.reset();
     simulator.reset();  // stops the terminals, closes the ptys, removes the device folders
     if (!readyFile.empty()) std::remove(readyFile.c_str());
     std::printf("termsim: stopped\n");

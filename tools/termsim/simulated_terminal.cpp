@@ -7,8 +7,8 @@ namespace termsim {
 
 SimulatedTerminal::SimulatedTerminal(std::unique_ptr<termlink::testing::PeerChannel> channel, bool serial,
                                      std::string name, int index, const TerminalOptions& options)
-    : channel_(std::move(channel)), serial_(serial), name_(std::move(name)), model_(options.clock, index),
-      choices_(options.choices) {
+    : channel_(std::move(channel)), devicePath_(channel_->DevicePath()), serial_(serial), name_(std::move(name)),
+      model_(options.clock, index), choices_(options.choices) {
     for (const auto& fault : options.faults) faults_.Add(fault);
 }
 

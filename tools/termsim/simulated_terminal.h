@@ -37,7 +37,7 @@ public:
     SimulatedTerminal& operator=(const SimulatedTerminal&) = delete;
 
     const std::string& Name() const { return name_; }
-    std::string DevicePath() const { return channel_->DevicePath(); }
+    const std::string& DevicePath() const { return devicePath_; }
 
     TerminalModel& Model() { return model_; }
     FaultPlan& Faults() { return faults_; }
@@ -47,12 +47,21 @@ public:
 
     void Stop();
 
+    // USB only (plugging.cpp): pulls the terminal out as a cable pull does — serving stops and
+    // the device folder goes, so the PC's open pipes fail and the listing no longer shows it —
+    // and puts it back at the same device folder. Files, clock and items stay as they were.
+    // false and *error for a serial terminal, or when the folder cannot be made again.
+    bool Unplug(std::string* error);
+    bool Plug(std::string* error);
+    bool Plugged() const;
+
 private:
     SimulatedTerminal(std::unique_ptr<termlink::testing::PeerChannel> channel, bool serial, std::string name,
                       int index, const TerminalOptions& options);
     void Serve();
 
-    std::unique_ptr<termlink::testing::PeerChannel> channel_;
+    std::unique_ptr<termlink::testing::PeerChannel> channel_;  // none while unplugged
+    std::string devicePath_;
     bool serial_;
     std::string name_;
     TerminalModel model_;
@@ -62,6 +71,7 @@ private:
     Choices choices_;
     std::atomic<bool> stop_{false};
     std::thread thread_;
+    mutable std::mutex plugMutex_;  // one plug or unplug at a time
 };
 
 }  // namespace termsim
