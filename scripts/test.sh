@@ -39,7 +39,7 @@ for preset in win-sdk win64-sdk; do
   fi
 done
 
-echo "== fuzz: DBF and text readers under AddressSanitizer, bounded"
+echo "== fuzz: DBF and text readers, terminal commands against a hostile terminal; AddressSanitizer, bounded"
 ./scripts/fuzz.sh "${TERMLINK_FUZZ_SECONDS:-60}" || status=1
 
 echo "== tests: native"
