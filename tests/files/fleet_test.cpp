@@ -164,7 +164,8 @@ TEST_CASE("eight USB and four serial terminals on twelve threads, 1 MiB each way
         for (auto& thread : threads) thread.join();
 
         for (const Driver& driver : drivers) {
-            INFO("terminal " << driver.index << (driver.port == TL_USB_PORT ? " (USB)" : " (serial)"));
+            const std::string link = driver.port == TL_USB_PORT ? "USB" : "serial";
+            INFO("terminal " << driver.index << " (" << link << ")");
             CHECK(failures[driver.index] == "");
             CHECK(seen[driver.index].foreignCalls == 0);
             CHECK(OneRisingRunPerTransfer(seen[driver.index].percents, 2 * kRounds));
