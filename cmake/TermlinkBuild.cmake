@@ -16,7 +16,8 @@ endfunction()
 #   build's image). It carries the labels other_build and the preset's name, and it is reported
 #   skipped, naming the preset to build, while one of those files is missing.
 # - Labels: slow marks a test that spends seconds waiting on links (answer delays, time-outs);
-#   the quick loop is ctest -LE slow.
+#   the quick loop is ctest -LE slow. threads marks a test whose library calls run on several
+#   threads at once; the ThreadSanitizer build (preset native-tsan) runs those.
 function(termlink_add_test)
   cmake_parse_arguments(T "" "NAME;TIMEOUT" "COMMAND;LABELS;ENVIRONMENT;FIXTURES;NEEDS_BUILD" ${ARGN})
   set(command ${T_COMMAND})
@@ -60,6 +61,14 @@ function(termlink_test)
   endif()
   termlink_add_test(NAME ${T_NAME} COMMAND ${command} LABELS ${T_LABELS} ENVIRONMENT ${T_ENVIRONMENT}
                     FIXTURES ${T_FIXTURES} TIMEOUT ${T_TIMEOUT} NEEDS_BUILD ${T_NEEDS_BUILD})
+  # The programs of the tests labelled threads, built alone by the target threads_tests (the
+  # ThreadSanitizer build needs no more).
+  if("threads" IN_LIST T_LABELS)
+    if(NOT TARGET threads_tests)
+      add_custom_target(threads_tests)
+    endif()
+    add_dependencies(threads_tests ${T_NAME})
+  endif()
 endfunction()
 
 # A test program that loads the shared library at run time by file name (as an old program

@@ -38,8 +38,10 @@ std::uint8_t AsByte(int value) { return static_cast<std::uint8_t>(value); }
 // Copies a formatted text into a caller's buffer of kClockTextBytes, cut if needed.
 void CopyCut(const char* formatted, char* destination) {
     if (destination == nullptr) return;
-    std::strncpy(destination, formatted, kClockTextChars);
-    destination[kClockTextChars] = '\0';
+    // The cut is meant: at most kClockTextChars characters, zeros to the end of the buffer.
+    const std::size_t length = FieldTextLength(formatted, kClockTextChars);
+    std::memcpy(destination, formatted, length);
+    std::memset(destination + length, 0, kClockTextBytes - length);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds the fuzz targets of the DBF reader and the text reader with clang (libFuzzer,
-# AddressSanitizer, UndefinedBehaviorSanitizer) and runs each for a bounded time.
+# Builds the fuzz targets with clang (libFuzzer, AddressSanitizer, UndefinedBehaviorSanitizer)
+# and runs each for a bounded time: the DBF reader, the text reader, and the PC side of the
+# terminal commands against a hostile terminal.
 #
 #   scripts/fuzz.sh [SECONDS]     seconds per target, default 60
 #
@@ -23,7 +24,7 @@ cmake --preset native >/dev/null
 cmake --build --preset native --target fuzz_targets >/dev/null
 
 status=0
-for target in dbf_reader_fuzz text_reader_fuzz; do
+for target in dbf_reader_fuzz text_reader_fuzz terminal_side_fuzz; do
   corpus=$build/corpus/$target
   artifacts=$build/artifacts/$target
   mkdir -p "$corpus" "$artifacts"

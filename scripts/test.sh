@@ -1,20 +1,23 @@
 #!/usr/bin/env bash
 # Builds all four builds (arm image, 32-bit DLL, 64-bit Windows, Linux), makes the SDK archives
 # of the Windows builds and runs every test:
-# the Linux tests natively, the 64-bit Windows tests under wine64 and the 32-bit Windows tests
-# (the deliverable DLL) under wine's 32-bit side through a qemu-i386 emulator. Ends with
-# ctest's summaries: native, win64, i686.
+# the Linux tests natively and again in the sanitizer builds (native-asan: all of them;
+# native-tsan: those labelled threads), the 64-bit Windows tests under wine64 and the 32-bit
+# Windows tests (the deliverable DLL) under wine's 32-bit side through a qemu-i386 emulator.
+# Ends with ctest's summaries: native, native-asan, native-tsan, win64, i686.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 
 ./scripts/setup.sh || exit 1
 
 jobs=${TERMLINK_JOBS:-2}
+# build PRESET [TARGET...]: the whole preset, or only the targets named.
 build() {
   local preset=$1
-  echo "== build: $preset"
+  shift
+  echo "== build: $preset${1:+ ($*)}"
   cmake --preset "$preset" >"build/$preset.log" 2>&1 || { cat "build/$preset.log"; return 1; }
-  cmake --build --preset "$preset" -j "$jobs" >>"build/$preset.log" 2>&1 || { tail -60 "build/$preset.log"; return 1; }
+  cmake --build --preset "$preset" -j "$jobs" ${1:+--target "$@"} >>"build/$preset.log" 2>&1 || { tail -60 "build/$preset.log"; return 1; }
   grep -E "warning:" "build/$preset.log" | sort -u | head -20
   return 0
 }
@@ -39,11 +42,17 @@ for preset in win-sdk win64-sdk; do
   fi
 done
 
-echo "== fuzz: DBF and text readers under AddressSanitizer, bounded"
+echo "== fuzz: DBF and text readers, terminal commands against a hostile terminal; AddressSanitizer, bounded"
 ./scripts/fuzz.sh "${TERMLINK_FUZZ_SECONDS:-60}" || status=1
 
 echo "== tests: native"
 ctest --preset native -j "$jobs" || status=1
+# The sanitizer builds: every native test under AddressSanitizer, UndefinedBehaviorSanitizer
+# and leak checks; the tests labelled threads under ThreadSanitizer.
+echo "== tests: native under AddressSanitizer and UndefinedBehaviorSanitizer"
+if build native-asan; then ctest --preset native-asan -j "$jobs" || status=1; else status=1; fi
+echo "== tests: threads under ThreadSanitizer"
+if build native-tsan threads_tests; then ctest --preset native-tsan || status=1; else status=1; fi
 echo "== tests: win64 (wine64)"
 ctest --preset win64 || status=1
 echo "== tests: i686 (the 32-bit DLL under wine's 32-bit side, through qemu-i386)"

@@ -195,7 +195,8 @@ TEST_CASE("file patterns: all files, by extension, by name; only a leading '*' i
 TEST_CASE("the system report: 16 lines, the disk total in units of 1024") {
     const HcSysInfo info = MakeSysInfo(1048576, 1000, {10, 12, 9, 8, 5, 3});
     CHECK(info.diskFree == 1047576u);
-    CHECK(info.memoryTotal == 262144u);
+    const std::uint32_t memoryTotal = info.memoryTotal;  // packed, misaligned: CHECK takes a reference
+    CHECK(memoryTotal == 262144u);
     const std::string expected =
         "[DiskSpaceInfo]\r\nTotal=1024\r\nUsed=1000\r\nFree=1047576\r\nBad=0\r\n\r\n"
         "[Memory]\r\nTotal=262144\r\n\r\n"
@@ -228,7 +229,8 @@ TEST_CASE("the match cache keeps at most 255 records and hands them out in order
     CHECK(cache->matchCount == kMatchSlots);
     for (int i = 0; i < kMatchSlots; ++i) {
         REQUIRE(NextMatch(*cache, record));
-        CHECK(record.size == static_cast<std::uint32_t>(i));
+        const std::uint32_t size = record.size;  // packed, misaligned: CHECK takes a reference
+        CHECK(size == static_cast<std::uint32_t>(i));
     }
     CHECK_FALSE(NextMatch(*cache, record));
     ClearMatchCache(*cache);

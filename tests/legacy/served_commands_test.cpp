@@ -185,7 +185,8 @@ TEST_CASE("GetHcSysInfo fills the record and writes the report") {
         CHECK(Serve(odd, [&] { return GetHcSysInfo(1, 2, nullptr, &info); }).first == 0);
         CHECK(info.diskTotal == 0x1000u);
         CHECK(info.diskUsed == 0x01010101u);
-        CHECK(info.memoryTotal == 262144u);  // the fields after the numbers are intact
+        const std::uint32_t memoryTotal = info.memoryTotal;  // packed, misaligned: CHECK takes a reference
+        CHECK(memoryTotal == 262144u);  // the fields after the numbers are intact
     }
 }
 

@@ -169,14 +169,16 @@ TEST_CASE("GetHcFileInfo and GetHcNextFileInfo walk the matches") {
 
     CHECK(GetHcFileInfo(1, 2, "*.dbf", &record) == 0);
     CHECK(std::string(record.name, 9) == "meter.dbf");
-    CHECK(record.size == 100u);
+    std::uint32_t size = record.size;  // packed, misaligned: CHECK takes a reference
+    CHECK(size == 100u);
     CHECK(GetHcNextFileInfo(1, 2, &record) == 0);
     CHECK(std::string(record.name) == "b.dbf");
     CHECK(GetHcNextFileInfo(1, 2, &record) == 0);
     CHECK(std::string(record.name) == "a*.dbf");
     std::memset(&record, 0x33, sizeof record);
     CHECK(GetHcNextFileInfo(1, 2, &record) == 2);
-    CHECK(record.size == 0x33333333u);  // untouched
+    size = record.size;
+    CHECK(size == 0x33333333u);  // untouched
 
     // A pattern that matches nothing: 0 and a zero record, then no further match.
     std::memset(&record, 0x33, sizeof record);
@@ -293,7 +295,8 @@ TEST_CASE("GetHcSysInfo and SetHcDateTime with the simulated terminal's items an
     CHECK(info.diskTotal == 1048576u);
     CHECK(info.diskUsed == 1000u);
     CHECK(info.diskFree == 1047576u);
-    CHECK(info.date.year == 2010);
+    const std::uint16_t year = info.date.year;  // packed, misaligned: CHECK takes a reference
+    CHECK(year == 2010);
     CHECK(info.date.month == 12);
     CHECK(info.date.day == 9);
     const Bytes text = FileBytes(report);

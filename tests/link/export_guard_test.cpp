@@ -36,6 +36,13 @@ void* operator new(std::size_t size) {
     if (void* memory = std::malloc(size != 0 ? size : 1)) return memory;
     throw std::bad_alloc();
 }
+// The nothrow form as well (the library makes its link contexts with it), so that everything the
+// replaced delete frees came from malloc, also where a sanitizer's allocator serves the forms
+// that are not replaced. It fails as the plain form does.
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    if (allocationsFail) return nullptr;
+    return std::malloc(size != 0 ? size : 1);
+}
 // The replacement pair hands malloc's memory back to free; the compiler, seeing free() of what
 // an operator new returned, cannot know the two were replaced together.
 #pragma GCC diagnostic push
