@@ -9,9 +9,9 @@
 #include "termlink.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static const std::string dbfPath = fuzzing::ScratchPath("in.dbf");
-    static const std::string textPath = fuzzing::ScratchPath("out.txt");
-    fuzzing::WriteScratch(dbfPath, data, size);
+    static const std::string dbfPath = termlink::testing::ScratchPath("in.dbf");
+    static const std::string textPath = termlink::testing::ScratchPath("out.txt");
+    termlink::testing::WriteScratch(dbfPath, data, size);
 
     const ResultCode converted = tlDbfToTxt(dbfPath.c_str(), textPath.c_str(), ',');
     if (converted != TL_OK && converted != TL_FILE_OPEN_ERROR && converted != TL_FILE_FORMAT_ERROR) {

@@ -9,7 +9,7 @@
 #include <cstring>
 #include <vector>
 
-namespace fuzzing {
+namespace termlink::testing {
 
 class GuardedBuffer {
 public:
@@ -50,4 +50,4 @@ private:
     std::vector<std::uint8_t> bytes_;
 };
 
-}  // namespace fuzzing
+}  // namespace termlink::testing

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-namespace fuzzing {
+namespace termlink::testing {
 
 std::string ScratchPath(const char* name) {
     const char* folder = ::access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
@@ -20,4 +20,4 @@ void WriteScratch(const std::string& path, const std::uint8_t* data, std::size_t
     if (std::fclose(file) != 0) std::abort();
 }
 
-}  // namespace fuzzing
+}  // namespace termlink::testing

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-namespace fuzzing {
+namespace termlink::testing {
 
 // A path for this process's file called name, in memory-backed storage where there is one.
 std::string ScratchPath(const char* name);
@@ -13,4 +13,4 @@ std::string ScratchPath(const char* name);
 // Writes size bytes of data to path (created or emptied); aborts when that fails.
 void WriteScratch(const std::string& path, const std::uint8_t* data, std::size_t size);
 
-}  // namespace fuzzing
+}  // namespace termlink::testing

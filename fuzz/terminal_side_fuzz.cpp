@@ -20,7 +20,7 @@
 
 namespace {
 
-using fuzzing::GuardedBuffer;
+using termlink::testing::GuardedBuffer;
 
 constexpr std::int32_t kSerialPort = 1;
 constexpr std::size_t kItemBuffer = 256;    // an item read: at most 255 bytes and a NUL
@@ -29,12 +29,12 @@ constexpr std::size_t kMostRecords = 65535; // any file list fits
 constexpr std::int32_t kMemoryAsked = 600;  // more than one block of most terminals
 
 struct Paths {
-    std::string source = fuzzing::ScratchPath("source.dbf");     // sent by the downloads
-    std::string received = fuzzing::ScratchPath("received.dbf"); // written by the uploads
+    std::string source = termlink::testing::ScratchPath("source.dbf");     // sent by the downloads
+    std::string received = termlink::testing::ScratchPath("received.dbf"); // written by the uploads
     Paths() {
         std::string content;
         for (int i = 0; i < 700; ++i) content.push_back(static_cast<char>(i * 7));
-        fuzzing::WriteScratch(source, reinterpret_cast<const std::uint8_t*>(content.data()), content.size());
+        termlink::testing::WriteScratch(source, reinterpret_cast<const std::uint8_t*>(content.data()), content.size());
     }
 };
 
@@ -161,11 +161,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size < 2) return 0;
     const bool usb = (data[0] & 1) != 0;
     const std::int32_t port = usb ? TL_USB_PORT : kSerialPort;
-    fuzzing::TerminalScript script;
+    termlink::testing::TerminalScript script;
     script.bytes = data + 2;
     script.size = size - 2;
     script.shortEvery = usb ? (data[0] >> 1) & 7 : 0;
-    fuzzing::PlayTerminal(script);
+    termlink::testing::PlayTerminal(script);
 
     const std::size_t first = data[1] % kCommandCount;
     for (std::size_t i = 0; i < kCommandCount; ++i) {

@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace fuzzing {
+namespace termlink::testing {
 
 struct TerminalScript {
     const std::uint8_t* bytes = nullptr;  // what the terminal sends, in order
@@ -24,4 +24,4 @@ void PlayTerminal(const TerminalScript& script);
 // Bytes of the script not yet read.
 std::size_t TerminalBytesLeft();
 
-}  // namespace fuzzing
+}  // namespace termlink::testing

@@ -12,7 +12,7 @@
 
 namespace {
 
-fuzzing::TerminalScript script;
+termlink::testing::TerminalScript script;
 std::size_t nextByte = 0;
 unsigned usbReads = 0;
 std::uint64_t countedMs = 0;
@@ -27,7 +27,7 @@ std::size_t BytesLeft() { return script.size - nextByte; }
 
 }  // namespace
 
-namespace fuzzing {
+namespace termlink::testing {
 
 void PlayTerminal(const TerminalScript& played) {
     script = played;
@@ -37,7 +37,7 @@ void PlayTerminal(const TerminalScript& played) {
 
 std::size_t TerminalBytesLeft() { return BytesLeft(); }
 
-}  // namespace fuzzing
+}  // namespace termlink::testing
 
 namespace termlink::platform {
 

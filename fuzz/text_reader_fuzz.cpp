@@ -10,11 +10,11 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0) return 0;
-    static const std::string textPath = fuzzing::ScratchPath("in.txt");
-    static const std::string dbfPath = fuzzing::ScratchPath("out.dbf");
-    static const std::string backPath = fuzzing::ScratchPath("back.txt");
+    static const std::string textPath = termlink::testing::ScratchPath("in.txt");
+    static const std::string dbfPath = termlink::testing::ScratchPath("out.dbf");
+    static const std::string backPath = termlink::testing::ScratchPath("back.txt");
     const std::int32_t delimiter = data[0];
-    fuzzing::WriteScratch(textPath, data + 1, size - 1);
+    termlink::testing::WriteScratch(textPath, data + 1, size - 1);
     std::remove(dbfPath.c_str());
 
     const ResultCode converted = tlTxtToDbf(textPath.c_str(), dbfPath.c_str(), delimiter);

@@ -160,7 +160,7 @@ TEST_CASE("the serial group's list records: big-endian size, 19 name characters,
 }
 
 TEST_CASE("file patterns: all files, by extension, by name; only a leading '*' is a wildcard") {
-    const std::string folder = termlink::legacy_test::JoinPath("C:", "data");
+    const std::string folder = termlink::testing::JoinPath("C:", "data");
     struct Row {
         std::string pattern;
         std::vector<const char*> matches;
@@ -170,7 +170,7 @@ TEST_CASE("file patterns: all files, by extension, by name; only a leading '*' i
         {"*.*", {"meter.dbf", "a*.dbf", "readme", "x.txt"}, {}},
         {"*", {"meter.dbf", "readme"}, {}},
         {"*.", {"meter.dbf", "readme"}, {}},
-        {termlink::legacy_test::JoinPath(folder, "*.DBF"), {"meter.dbf", "a*.dbf", "b.dbf"},
+        {termlink::testing::JoinPath(folder, "*.DBF"), {"meter.dbf", "a*.dbf", "b.dbf"},
          {"meter.txt", "dbf", "meter.dbf2"}},
         {"Meter.dbf", {"meter.dbf"}, {"meter.txt", "xmeter.dbf", "a*.dbf"}},
         {"a*.dbf", {"a*.dbf"}, {"a.dbf", "ab.dbf", "meter.dbf"}},

@@ -17,10 +17,10 @@
 #include "link/link_context.h"
 #include "termlink_legacy.h"
 
-using namespace termlink::legacy_test;
-using termlink::fixtures::FixtureResult;
-using termlink::fixtures::FixtureResult16;
-using termlink::fixtures::FormatCall;
+using namespace termlink::testing;
+using termlink::testing::FixtureResult;
+using termlink::testing::FixtureResult16;
+using termlink::testing::FormatCall;
 
 namespace {
 
@@ -194,7 +194,7 @@ TEST_CASE("thrdQueryCurFile forwards and returns the older entry's text") {
     libraries.ClearCalls();
     const char* text = thrdQueryCurFile();
     REQUIRE(text != nullptr);
-    CHECK(std::string(text) == termlink::fixtures::kFixtureCurrentFile);
+    CHECK(std::string(text) == termlink::testing::kFixtureCurrentFile);
     CHECK(libraries.Calls() == std::vector<std::string>{"thrdQueryCurFile"});
 }
 

@@ -16,7 +16,6 @@
 #include "served_support.h"
 #include "termlink_legacy.h"
 
-using namespace termlink::legacy_test;
 using namespace termlink::testing;
 
 namespace {

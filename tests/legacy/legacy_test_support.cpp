@@ -13,7 +13,7 @@
 #include <unistd.h>
 #endif
 
-namespace termlink::legacy_test {
+namespace termlink::testing {
 
 std::string ProgramFolder() {
     std::string path;
@@ -99,7 +99,7 @@ std::string WritableSystemSearchFolder() {
 OlderLibraries::OlderLibraries(Where where) {
     ForgetOlderLibraries();
     if (const std::string system = WritableSystemSearchFolder(); !system.empty()) (void)RemoveStandIns(system);
-    logVariable_ = std::make_unique<testing::ScopedEnvironment>(fixtures::kLogVariable,
+    logVariable_ = std::make_unique<testing::ScopedEnvironment>(termlink::testing::kLogVariable,
                                                                  logFolder_.Path("calls.log"));
     placed_ = where == Where::Found ? CopyStandIns(ProgramFolder()) : RemoveStandIns(ProgramFolder());
     currentFolder_ = where == Where::InCurrentFolder ? FixtureFolder() : emptyFolder_.Path();
@@ -129,4 +129,4 @@ void OlderLibraries::ClearCalls() const {
 
 std::string OlderLibraries::CurrentFolder() const { return currentFolder_; }
 
-}  // namespace termlink::legacy_test
+}  // namespace termlink::testing

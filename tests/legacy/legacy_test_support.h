@@ -26,7 +26,7 @@
 #include "peer_system.h"
 #include "test_files.h"
 
-namespace termlink::legacy_test {
+namespace termlink::testing {
 
 // The folder of the running test program.
 std::string ProgramFolder();
@@ -102,7 +102,7 @@ using testing::NothingAt;
 using testing::ReadWholeFile;
 using testing::WriteWholeFile;
 
-}  // namespace termlink::legacy_test
+}  // namespace termlink::testing
 
 // Readable failures for lists of lines.
 namespace doctest {

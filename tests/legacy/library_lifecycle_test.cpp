@@ -29,8 +29,8 @@
 #include <cstdlib>
 #endif
 
-using namespace termlink::legacy_test;
-using termlink::fixtures::FixtureResult;
+using namespace termlink::testing;
+using termlink::testing::FixtureResult;
 using termlink::testing::LoadedLibrary;
 using termlink::testing::ScopedEnvironment;
 
@@ -251,7 +251,7 @@ TEST_CASE("an older library beside termlink finds the libraries it needs in its 
         REQUIRE(exported);
         CHECK(fileSend(nullptr, nullptr) == FixtureResult("FileSend"));
     }
-    CHECK(libraries.Calls() == std::vector<std::string>{"load orvlink2.dll", termlink::fixtures::FormatCall(
+    CHECK(libraries.Calls() == std::vector<std::string>{"load orvlink2.dll", termlink::testing::FormatCall(
                                                             "FileSend", static_cast<const char*>(nullptr),
                                                             static_cast<const char*>(nullptr)),
                                                         "unload orvlink2.dll"});

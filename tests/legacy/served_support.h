@@ -13,7 +13,7 @@
 #include "scripted_peer.h"
 #include "scripted_terminal.h"
 
-namespace termlink::legacy_test {
+namespace termlink::testing {
 
 using testing::AllSent;
 using testing::Bytes;
@@ -79,4 +79,4 @@ auto Serve(const Script& script, Call call) {
     return std::make_pair(result, report);
 }
 
-}  // namespace termlink::legacy_test
+}  // namespace termlink::testing

@@ -14,11 +14,10 @@
 #include "served_support.h"
 #include "termlink_legacy.h"
 
-using namespace termlink::legacy_test;
 using namespace termlink::testing;
-using termlink::fixtures::FixtureResult;
-using termlink::fixtures::FixtureResult16;
-using termlink::fixtures::FormatCall;
+using termlink::testing::FixtureResult;
+using termlink::testing::FixtureResult16;
+using termlink::testing::FormatCall;
 
 namespace {
 

@@ -11,7 +11,9 @@
 #include "simulator.h"
 #include "termlink_legacy.h"
 
-using namespace termlink::legacy_test;
+namespace termsim = termlink::termsim;
+
+using namespace termlink::testing;
 using termsim::Bytes;
 
 namespace {

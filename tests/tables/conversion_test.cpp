@@ -9,7 +9,7 @@
 #include "table_files.h"
 #include "termlink.h"
 
-using namespace tabletest;
+using namespace termlink::testing;
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "tables/field_text.h"
 
 using namespace termlink;
-using namespace tabletest;
+using namespace termlink::testing;
 
 namespace {
 

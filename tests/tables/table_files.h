@@ -9,7 +9,7 @@
 
 #include "test_files.h"
 
-namespace tabletest {
+namespace termlink::testing {
 
 namespace fs = std::filesystem;
 
@@ -96,4 +96,4 @@ inline std::string IntegerBytes(std::int32_t value) {
     return bytes;
 }
 
-}  // namespace tabletest
+}  // namespace termlink::testing

@@ -10,7 +10,7 @@
 #include "tables/text_lines.h"
 
 using namespace termlink;
-using namespace tabletest;
+using namespace termlink::testing;
 
 TEST_CASE("ParseFieldLine reads name, type, length and decimals") {
     struct Case {

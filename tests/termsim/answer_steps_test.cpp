@@ -16,6 +16,8 @@
 #include "termlink.h"
 #include "test_files.h"
 
+namespace termsim = termlink::termsim;
+
 using namespace termlink::testing;
 
 namespace {

@@ -6,6 +6,8 @@
 
 #include "exchange_log.h"
 
+namespace termsim = termlink::termsim;
+
 TEST_CASE("exchange log: a sink may read the log while a line is being added") {
     termsim::ExchangeLog log;
     std::vector<std::size_t> seen;

@@ -3,6 +3,8 @@
 
 #include "fault_plan.h"
 
+namespace termsim = termlink::termsim;
+
 using termsim::FaultAction;
 
 TEST_CASE("fault plan: clauses that parse") {

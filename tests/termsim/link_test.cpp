@@ -8,6 +8,8 @@
 #include "simulator.h"
 #include "termlink.h"
 
+namespace termsim = termlink::termsim;
+
 using termlink::testing::NoStrayPorts;
 
 TEST_CASE("tlCheckPort finds a USB terminal first, then a serial one on its COM port") {

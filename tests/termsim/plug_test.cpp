@@ -11,6 +11,8 @@
 #include "simulator.h"
 #include "termlink.h"
 
+namespace termsim = termlink::termsim;
+
 using termlink::testing::NoStrayPorts;
 
 namespace {

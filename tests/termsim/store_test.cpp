@@ -9,6 +9,8 @@
 #include "peer_system.h"
 #include "terminal_model.h"
 
+namespace termsim = termlink::termsim;
+
 using termsim::Bytes;
 using termsim::DateTime;
 using termsim::FileStore;

@@ -6,7 +6,7 @@
 #include "toolkit_values.h"
 #include "widget_painter.h"
 
-namespace apphost {
+namespace termlink::apphost {
 namespace {
 
 // Calls into the image nest inside services (callbacks inside GUI_ExecDialogBox and so on); an
@@ -56,8 +56,8 @@ RunReport AppHost::Run() {
     return report;
 }
 
-std::optional<uint32_t> AppHost::RunUntilReturn(uint32_t address) {
-    uint32_t pc = address;
+std::optional<std::uint32_t> AppHost::RunUntilReturn(std::uint32_t address) {
+    std::uint32_t pc = address;
     while (!stopped_) {
         const MachineStop stop = machine_->Resume(pc);
         switch (stop.reason) {
@@ -69,7 +69,7 @@ std::optional<uint32_t> AppHost::RunUntilReturn(uint32_t address) {
         case MachineStop::Reason::ServiceSlot: {
             // The service returns to the caller's LR; a callback that tail-called the service thus
             // returns straight to the host's trap, which ends the call above.
-            const uint32_t returnAddress = machine_->Read(Register::Lr);
+            const std::uint32_t returnAddress = machine_->Read(Register::Lr);
             ServeSlot(stop.slot);
             pc = returnAddress;
             break;
@@ -79,7 +79,7 @@ std::optional<uint32_t> AppHost::RunUntilReturn(uint32_t address) {
     return std::nullopt;
 }
 
-void AppHost::ServeSlot(uint32_t slot) {
+void AppHost::ServeSlot(std::uint32_t slot) {
     const ServiceDescriptor* service = services_.Find(slot);
     if (service == nullptr) {
         Fail("OS service slot " + std::to_string(slot) + " (" + SlotFamily(slot) +
@@ -88,14 +88,14 @@ void AppHost::ServeSlot(uint32_t slot) {
     }
     // AAPCS: the first four argument words in r0..r3, the rest on the caller's stack.
     const Register argumentRegisters[] = {Register::R0, Register::R1, Register::R2, Register::R3};
-    const uint32_t stackPointer = machine_->Read(Register::Sp);
-    std::vector<uint32_t> arguments;
+    const std::uint32_t stackPointer = machine_->Read(Register::Sp);
+    std::vector<std::uint32_t> arguments;
     for (size_t index = 0; index < service->arguments.size(); ++index) {
         if (index < 4) {
             arguments.push_back(machine_->Read(argumentRegisters[index]));
             continue;
         }
-        auto word = machine_->ReadWord(stackPointer + static_cast<uint32_t>(4 * (index - 4)));
+        auto word = machine_->ReadWord(stackPointer + static_cast<std::uint32_t>(4 * (index - 4)));
         if (!word) {
             Fail(service->name + ": stack argument at " + HexWord(stackPointer) + " is unreadable");
             return;
@@ -114,7 +114,7 @@ void AppHost::ServeSlot(uint32_t slot) {
 
     ++depth_;
     ServiceCall call(*this, *service, std::move(arguments), traceIndex);
-    const uint32_t result = service->handler(call);
+    const std::uint32_t result = service->handler(call);
     --depth_;
     if (stopped_) {
         return;
@@ -126,7 +126,7 @@ void AppHost::ServeSlot(uint32_t slot) {
     machine_->Write(Register::Sp, stackPointer);
 }
 
-std::optional<uint32_t> AppHost::CallImage(uint32_t address, const std::vector<uint32_t>& arguments, TraceEntry call) {
+std::optional<std::uint32_t> AppHost::CallImage(std::uint32_t address, const std::vector<std::uint32_t>& arguments, TraceEntry call) {
     if (stopped_) {
         return std::nullopt;
     }
@@ -134,18 +134,18 @@ std::optional<uint32_t> AppHost::CallImage(uint32_t address, const std::vector<u
         Fail("calls between host and image nested more than " + std::to_string(kMaximumDepth) + " deep");
         return std::nullopt;
     }
-    std::array<uint32_t, kSavedAroundCalls.size()> saved{};
+    std::array<std::uint32_t, kSavedAroundCalls.size()> saved{};
     for (size_t index = 0; index < saved.size(); ++index) {
         saved[index] = machine_->Read(kSavedAroundCalls[index]);
     }
 
     // Arguments beyond four go on the image's stack, kept 8-aligned as AAPCS wants at a call.
-    uint32_t stackPointer = saved[0] & ~7u;
+    std::uint32_t stackPointer = saved[0] & ~7u;
     const size_t stackWords = arguments.size() > 4 ? arguments.size() - 4 : 0;
-    stackPointer -= static_cast<uint32_t>((stackWords * 4 + 7) & ~size_t{7});
+    stackPointer -= static_cast<std::uint32_t>((stackWords * 4 + 7) & ~size_t{7});
     for (size_t index = 0; index < stackWords; ++index) {
-        const uint32_t word = arguments[4 + index];
-        machine_->WriteMemory(stackPointer + static_cast<uint32_t>(4 * index), &word, 4);
+        const std::uint32_t word = arguments[4 + index];
+        machine_->WriteMemory(stackPointer + static_cast<std::uint32_t>(4 * index), &word, 4);
     }
     const Register argumentRegisters[] = {Register::R0, Register::R1, Register::R2, Register::R3};
     for (size_t index = 0; index < 4; ++index) {
@@ -170,7 +170,7 @@ std::optional<uint32_t> AppHost::CallImage(uint32_t address, const std::vector<u
     return result;
 }
 
-void AppHost::SendMessage(uint32_t window, int32_t messageId, uint32_t source, uint32_t data) {
+void AppHost::SendMessage(std::uint32_t window, std::int32_t messageId, std::uint32_t source, std::uint32_t data) {
     Widget* target = windows_.Find(window);
     if (target == nullptr || stopped_) {
         return;
@@ -179,17 +179,17 @@ void AppHost::SendMessage(uint32_t window, int32_t messageId, uint32_t source, u
         DefaultProcedure(window, messageId);
         return;
     }
-    const uint32_t scratchMark = machine_->ScratchMark();
+    const std::uint32_t scratchMark = machine_->ScratchMark();
     auto record = machine_->AllocateScratch(kMessageBytes);
     if (!record) {
         Fail("no scratch memory left for a message");
         return;
     }
-    const uint32_t words[4] = {static_cast<uint32_t>(messageId), window, source, data};
+    const std::uint32_t words[4] = {static_cast<std::uint32_t>(messageId), window, source, data};
     machine_->WriteMemory(*record, words, sizeof words);
 
     // While a window paints, drawing goes to that window.
-    const uint32_t previousTarget = drawing_.target;
+    const std::uint32_t previousTarget = drawing_.target;
     if (messageId == kMessagePaint) {
         drawing_.target = window;
     }
@@ -206,7 +206,7 @@ void AppHost::SendMessage(uint32_t window, int32_t messageId, uint32_t source, u
     machine_->ReleaseScratch(scratchMark);
 }
 
-void AppHost::DefaultProcedure(uint32_t window, int32_t messageId) {
+void AppHost::DefaultProcedure(std::uint32_t window, std::int32_t messageId) {
     const Widget* target = windows_.Find(window);
     if (target != nullptr && messageId == kMessagePaint) {
         PaintWindow(*target, windows_, screen_);
@@ -248,4 +248,4 @@ size_t AppHost::AddTrace(TraceEntry entry) {
     return trace_.size() - 1;
 }
 
-}  // namespace apphost
+}  // namespace termlink::apphost

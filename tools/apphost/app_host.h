@@ -18,7 +18,7 @@
 #include "trace.h"
 #include "window_model.h"
 
-namespace apphost {
+namespace termlink::apphost {
 
 struct HostOptions {
     MachineOptions machine;
@@ -36,17 +36,17 @@ struct RunReport {
     };
     Outcome outcome = Outcome::Stopped;
     std::string message;
-    std::optional<int32_t> endValue;  // what the last GUI_ExecDialogBox returned
-    uint32_t peakStackBytes = 0;
-    uint64_t instructions = 0;
+    std::optional<std::int32_t> endValue;  // what the last GUI_ExecDialogBox returned
+    std::uint32_t peakStackBytes = 0;
+    std::uint64_t instructions = 0;
 };
 
 // Drawing state of the toolkit: colours (0x00BBGGRR), font, and the window being drawn in.
 struct DrawingState {
-    uint32_t color = 0x00FFFFFF;
-    uint32_t backgroundColor = 0x00000000;
-    uint32_t font = 0;
-    uint32_t target = WindowTree::kDesktopHandle;
+    std::uint32_t color = 0x00FFFFFF;
+    std::uint32_t backgroundColor = 0x00000000;
+    std::uint32_t font = 0;
+    std::uint32_t target = WindowTree::kDesktopHandle;
 };
 
 class AppHost {
@@ -70,19 +70,19 @@ public:
 
     // Calls image code at `address` with AAPCS arguments (r0..r3, then the stack) and serves the
     // services it calls; the result is r0, or nothing when the run stopped meanwhile.
-    std::optional<uint32_t> CallImage(uint32_t address, const std::vector<uint32_t>& arguments, TraceEntry call);
+    std::optional<std::uint32_t> CallImage(std::uint32_t address, const std::vector<std::uint32_t>& arguments, TraceEntry call);
 
     // Delivers a message to a window: to its callback in the image, else to the default handling.
-    void SendMessage(uint32_t window, int32_t messageId, uint32_t source, uint32_t data);
+    void SendMessage(std::uint32_t window, std::int32_t messageId, std::uint32_t source, std::uint32_t data);
     // The toolkit's own handling of a message (WM_DefaultProc): windows paint themselves.
-    void DefaultProcedure(uint32_t window, int32_t messageId);
+    void DefaultProcedure(std::uint32_t window, std::int32_t messageId);
     // Paints every window that needs it, in creation order (parents before children).
     void PaintInvalidWindows();
 
     // Runs a modal dialog on the scripted input until GUI_EndDialog; nothing when the run stopped.
-    std::optional<int32_t> ExecuteDialog(uint32_t frame);
+    std::optional<std::int32_t> ExecuteDialog(std::uint32_t frame);
     // GUI_EndDialog: false when `window` is not an open dialog.
-    bool EndDialog(uint32_t window, int32_t value);
+    bool EndDialog(std::uint32_t window, std::int32_t value);
 
     void Fail(const std::string& message);
     void ResetTerminal();
@@ -95,10 +95,10 @@ public:
 private:
     AppHost(const ImageFile& image, HostOptions options, std::unique_ptr<Machine> machine);
 
-    std::optional<uint32_t> RunUntilReturn(uint32_t address);
-    void ServeSlot(uint32_t slot);
-    void DeliverInput(uint32_t frame, const InputEvent& event);
-    void DeliverWidgetInput(uint32_t frame, const InputEvent& event);
+    std::optional<std::uint32_t> RunUntilReturn(std::uint32_t address);
+    void ServeSlot(std::uint32_t slot);
+    void DeliverInput(std::uint32_t frame, const InputEvent& event);
+    void DeliverWidgetInput(std::uint32_t frame, const InputEvent& event);
 
     ImageFile image_;
     HostOptions options_;
@@ -108,13 +108,13 @@ private:
     Canvas screen_;
     DrawingState drawing_;
     std::vector<TraceEntry> trace_;
-    std::vector<uint32_t> openDialogs_;
+    std::vector<std::uint32_t> openDialogs_;
     size_t nextInput_ = 0;
     int depth_ = 0;
     bool stopped_ = false;
     bool terminalReset_ = false;
     std::string stopMessage_;
-    std::optional<int32_t> lastEndValue_;
+    std::optional<std::int32_t> lastEndValue_;
 };
 
-}  // namespace apphost
+}  // namespace termlink::apphost

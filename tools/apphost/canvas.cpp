@@ -1,6 +1,6 @@
 #include "canvas.h"
 
-namespace apphost {
+namespace termlink::apphost {
 
 Canvas::Canvas(int width, int height, const GlyphSource* glyphs)
     : width_(width), height_(height), glyphs_(glyphs), pixels_(static_cast<size_t>(width) * height, 0) {}
@@ -63,4 +63,4 @@ void Canvas::DrawText(const std::u32string& text, int x, int y, int pixelHeight,
     }
 }
 
-}  // namespace apphost
+}  // namespace termlink::apphost

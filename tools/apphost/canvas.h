@@ -8,12 +8,12 @@
 #include "geometry.h"
 #include "glyph_source.h"
 
-namespace apphost {
+namespace termlink::apphost {
 
-using Rgb = uint32_t;  // 0x00RRGGBB
+using Rgb = std::uint32_t;  // 0x00RRGGBB
 
 // The toolkit's colours are 0x00BBGGRR (red in the low byte).
-inline Rgb RgbFromToolkitColor(uint32_t color) {
+inline Rgb RgbFromToolkitColor(std::uint32_t color) {
     return (color & 0xFF) << 16 | (color & 0xFF00) | (color >> 16 & 0xFF);
 }
 
@@ -44,4 +44,4 @@ private:
     std::vector<Rgb> pixels_;
 };
 
-}  // namespace apphost
+}  // namespace termlink::apphost

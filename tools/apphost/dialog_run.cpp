@@ -4,9 +4,9 @@
 #include "app_host.h"
 #include "toolkit_values.h"
 
-namespace apphost {
+namespace termlink::apphost {
 
-std::optional<int32_t> AppHost::ExecuteDialog(uint32_t frame) {
+std::optional<std::int32_t> AppHost::ExecuteDialog(std::uint32_t frame) {
     Widget* dialog = windows_.Find(frame);
     if (dialog == nullptr) {
         Fail("GUI_ExecDialogBox: the dialog's frame window was not created");
@@ -33,9 +33,9 @@ std::optional<int32_t> AppHost::ExecuteDialog(uint32_t frame) {
     return dialog->endValue;
 }
 
-bool AppHost::EndDialog(uint32_t window, int32_t value) {
+bool AppHost::EndDialog(std::uint32_t window, std::int32_t value) {
     // The frame itself, or a window inside it, names the dialog.
-    for (uint32_t frame : openDialogs_) {
+    for (std::uint32_t frame : openDialogs_) {
         if (window == frame || windows_.IsDescendant(window, frame)) {
             Widget* dialog = windows_.Find(frame);
             if (!dialog->endValue) {
@@ -47,7 +47,7 @@ bool AppHost::EndDialog(uint32_t window, int32_t value) {
     return false;
 }
 
-void AppHost::DeliverInput(uint32_t frame, const InputEvent& event) {
+void AppHost::DeliverInput(std::uint32_t frame, const InputEvent& event) {
     TraceEntry note;
     note.depth = depth_;
     note.details = "input " + event.source;
@@ -61,13 +61,13 @@ void AppHost::DeliverInput(uint32_t frame, const InputEvent& event) {
         note.details += event.kind == InputEvent::Kind::KeyPress ? " (key pressed)" : " (key released)";
         AddTrace(std::move(note));
         // Keys go to the dialog, with the key record next to the message.
-        const uint32_t scratchMark = machine_->ScratchMark();
+        const std::uint32_t scratchMark = machine_->ScratchMark();
         auto record = machine_->AllocateScratch(kKeyInfoBytes);
         if (!record) {
             Fail("no scratch memory left for a key record");
             return;
         }
-        const uint32_t words[2] = {static_cast<uint32_t>(event.code), event.kind == InputEvent::Kind::KeyPress ? 1u : 0u};
+        const std::uint32_t words[2] = {static_cast<std::uint32_t>(event.code), event.kind == InputEvent::Kind::KeyPress ? 1u : 0u};
         machine_->WriteMemory(*record, words, sizeof words);
         SendMessage(frame, kMessageKey, 0, *record);
         machine_->ReleaseScratch(scratchMark);
@@ -80,7 +80,7 @@ void AppHost::DeliverInput(uint32_t frame, const InputEvent& event) {
     }
 }
 
-void AppHost::DeliverWidgetInput(uint32_t frame, const InputEvent& event) {
+void AppHost::DeliverWidgetInput(std::uint32_t frame, const InputEvent& event) {
     Widget* widget = windows_.FindDescendant(frame, event.code);
     if (widget == nullptr) {
         Fail("input " + event.source + ": the dialog has no widget with identifier " + std::to_string(event.code));
@@ -102,8 +102,8 @@ void AppHost::DeliverWidgetInput(uint32_t frame, const InputEvent& event) {
         return;
     }
     note("");
-    const uint32_t handle = widget->handle;
-    const uint32_t parent = widget->parent;
+    const std::uint32_t handle = widget->handle;
+    const std::uint32_t parent = widget->parent;
     if (press) {
         widget->pressed = true;
         widget->invalid = true;
@@ -122,4 +122,4 @@ void AppHost::DeliverWidgetInput(uint32_t frame, const InputEvent& event) {
     }
 }
 
-}  // namespace apphost
+}  // namespace termlink::apphost

@@ -2,52 +2,52 @@
 #include "service_call.h"
 #include "toolkit_values.h"
 
-namespace apphost {
+namespace termlink::apphost {
 namespace {
 
 // A dialog table longer than this is taken for garbage.
-constexpr int32_t kMaximumDialogRows = 256;
+constexpr std::int32_t kMaximumDialogRows = 256;
 // Check boxes created with a size of 0 by 0 get the toolkit's own size.
 constexpr int kCheckBoxDefaultSide = 15;
 
 struct CreateInfo {
-    uint32_t createFunction = 0;
-    uint32_t name = 0;
-    int16_t id = 0;
-    int16_t x0 = 0;
-    int16_t y0 = 0;
-    int16_t xSize = 0;
-    int16_t ySize = 0;
-    uint16_t flags = 0;
-    int32_t para = 0;
+    std::uint32_t createFunction = 0;
+    std::uint32_t name = 0;
+    std::int16_t id = 0;
+    std::int16_t x0 = 0;
+    std::int16_t y0 = 0;
+    std::int16_t xSize = 0;
+    std::int16_t ySize = 0;
+    std::uint16_t flags = 0;
+    std::int32_t para = 0;
 };
 
-std::optional<CreateInfo> ReadCreateInfo(const Machine& machine, uint32_t address) {
-    uint8_t bytes[kCreateInfoBytes];
+std::optional<CreateInfo> ReadCreateInfo(const Machine& machine, std::uint32_t address) {
+    std::uint8_t bytes[kCreateInfoBytes];
     if (!machine.ReadMemory(address, bytes, sizeof bytes)) {
         return std::nullopt;
     }
     auto word = [&](size_t at) {
-        return static_cast<uint32_t>(bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16) |
-               static_cast<uint32_t>(bytes[at + 3]) << 24;
+        return static_cast<std::uint32_t>(bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16) |
+               static_cast<std::uint32_t>(bytes[at + 3]) << 24;
     };
-    auto half = [&](size_t at) { return static_cast<uint16_t>(bytes[at] | bytes[at + 1] << 8); };
+    auto half = [&](size_t at) { return static_cast<std::uint16_t>(bytes[at] | bytes[at + 1] << 8); };
     CreateInfo info;
     info.createFunction = word(0);
     info.name = word(4);
-    info.id = static_cast<int16_t>(half(8));
-    info.x0 = static_cast<int16_t>(half(10));
-    info.y0 = static_cast<int16_t>(half(12));
-    info.xSize = static_cast<int16_t>(half(14));
-    info.ySize = static_cast<int16_t>(half(16));
+    info.id = static_cast<std::int16_t>(half(8));
+    info.x0 = static_cast<std::int16_t>(half(10));
+    info.y0 = static_cast<std::int16_t>(half(12));
+    info.xSize = static_cast<std::int16_t>(half(14));
+    info.ySize = static_cast<std::int16_t>(half(16));
     info.flags = half(18);
-    info.para = static_cast<int32_t>(word(20));
+    info.para = static_cast<std::int32_t>(word(20));
     return info;
 }
 
 // Builds the window of one dialog row, placed in its parent's client area at the row's position
 // plus the x0, y0 of the call.
-uint32_t CreateWidget(ServiceCall& call, WidgetKind kind) {
+std::uint32_t CreateWidget(ServiceCall& call, WidgetKind kind) {
     AppHost& host = call.Host();
     auto info = ReadCreateInfo(host.GetMachine(), call.Argument(0));
     if (!info) {
@@ -58,14 +58,14 @@ uint32_t CreateWidget(ServiceCall& call, WidgetKind kind) {
     if (!call.ReadTextAt(info->name, name)) {
         return 0;
     }
-    uint32_t parentHandle = call.Argument(1) == 0 ? WindowTree::kDesktopHandle : call.Argument(1);
+    std::uint32_t parentHandle = call.Argument(1) == 0 ? WindowTree::kDesktopHandle : call.Argument(1);
     if (host.Windows().Find(parentHandle) == nullptr) {
         call.Note("parent " + std::to_string(parentHandle) + " does not exist: placed on the desktop");
         parentHandle = WindowTree::kDesktopHandle;
     }
     const Rect client = host.Windows().ClientArea(*host.Windows().Find(parentHandle));
-    Rect rect{ClampCoordinate(int64_t{client.x} + call.SignedArgument(2) + info->x0),
-              ClampCoordinate(int64_t{client.y} + call.SignedArgument(3) + info->y0), info->xSize, info->ySize};
+    Rect rect{ClampCoordinate(std::int64_t{client.x} + call.SignedArgument(2) + info->x0),
+              ClampCoordinate(std::int64_t{client.y} + call.SignedArgument(3) + info->y0), info->xSize, info->ySize};
     if (kind == WidgetKind::CheckBox && rect.width == 0 && rect.height == 0) {
         rect.width = kCheckBoxDefaultSide;
         rect.height = kCheckBoxDefaultSide;
@@ -89,25 +89,25 @@ uint32_t CreateWidget(ServiceCall& call, WidgetKind kind) {
 }
 
 template <WidgetKind kind>
-uint32_t CreateIndirect(ServiceCall& call) {
+std::uint32_t CreateIndirect(ServiceCall& call) {
     return CreateWidget(call, kind);
 }
 
 // Creates the frame from row 0 and the widgets of the other rows inside it, each through the create
 // function its row names (the image's veneer, so the call goes through the image), then initialises
 // the dialog and runs it on the scripted input.
-uint32_t ExecDialogBox(ServiceCall& call) {
+std::uint32_t ExecDialogBox(ServiceCall& call) {
     AppHost& host = call.Host();
-    const uint32_t table = call.Argument(0);
-    const int32_t rows = call.SignedArgument(1);
+    const std::uint32_t table = call.Argument(0);
+    const std::int32_t rows = call.SignedArgument(1);
     if (rows < 1 || rows > kMaximumDialogRows) {
         host.Fail("GUI_ExecDialogBox: " + std::to_string(rows) + " rows is not a dialog table (1 to " +
                   std::to_string(kMaximumDialogRows) + ")");
         return 0;
     }
-    uint32_t frame = 0;
-    for (int32_t row = 0; row < rows; ++row) {
-        const uint32_t rowAddress = table + static_cast<uint32_t>(row) * kCreateInfoBytes;
+    std::uint32_t frame = 0;
+    for (std::int32_t row = 0; row < rows; ++row) {
+        const std::uint32_t rowAddress = table + static_cast<std::uint32_t>(row) * kCreateInfoBytes;
         auto createFunction = host.GetMachine().ReadWord(rowAddress);
         if (!createFunction || *createFunction == 0) {
             host.Fail("GUI_ExecDialogBox: row " + std::to_string(row) + " at " + HexWord(rowAddress) +
@@ -116,10 +116,10 @@ uint32_t ExecDialogBox(ServiceCall& call) {
         }
         TraceEntry create;
         create.name = "create function of dialog row " + std::to_string(row);
-        const std::vector<uint32_t> arguments =
-            row == 0 ? std::vector<uint32_t>{rowAddress, call.Argument(3), call.Argument(4), call.Argument(5),
+        const std::vector<std::uint32_t> arguments =
+            row == 0 ? std::vector<std::uint32_t>{rowAddress, call.Argument(3), call.Argument(4), call.Argument(5),
                                              call.Argument(2)}
-                     : std::vector<uint32_t>{rowAddress, frame, 0, 0, 0};
+                     : std::vector<std::uint32_t>{rowAddress, frame, 0, 0, 0};
         auto handle = host.CallImage(*createFunction, arguments, std::move(create));
         if (!handle) {
             return 0;
@@ -134,10 +134,10 @@ uint32_t ExecDialogBox(ServiceCall& call) {
     }
     host.SendMessage(frame, kMessageInitDialog, 0, 0);
     auto endValue = host.ExecuteDialog(frame);
-    return endValue ? static_cast<uint32_t>(*endValue) : 0;
+    return endValue ? static_cast<std::uint32_t>(*endValue) : 0;
 }
 
-uint32_t EndDialog(ServiceCall& call) {
+std::uint32_t EndDialog(ServiceCall& call) {
     if (!call.Host().EndDialog(call.Argument(0), call.SignedArgument(1))) {
         call.Note("ignored: window " + std::to_string(call.Argument(0)) + " is not in an open dialog");
     }
@@ -163,4 +163,4 @@ void AddDialogServices(ServiceRegistry& registry) {
     registry.Add({800, "FRAMEWIN_CreateIndirect", create, true, CreateIndirect<WidgetKind::FrameWindow>});
 }
 
-}  // namespace apphost
+}  // namespace termlink::apphost

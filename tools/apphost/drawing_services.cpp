@@ -4,7 +4,7 @@
 #include "gbk_text.h"
 #include "service_call.h"
 
-namespace apphost {
+namespace termlink::apphost {
 namespace {
 
 Rect TargetArea(AppHost& host) {
@@ -12,25 +12,25 @@ Rect TargetArea(AppHost& host) {
     return target ? target->rect : host.Screen().Bounds();
 }
 
-uint32_t SetBkColor(ServiceCall& call) {
-    const uint32_t previous = call.Host().Drawing().backgroundColor;
+std::uint32_t SetBkColor(ServiceCall& call) {
+    const std::uint32_t previous = call.Host().Drawing().backgroundColor;
     call.Host().Drawing().backgroundColor = call.Argument(0);
     return previous;
 }
 
-uint32_t SetColor(ServiceCall& call) {
-    const uint32_t previous = call.Host().Drawing().color;
+std::uint32_t SetColor(ServiceCall& call) {
+    const std::uint32_t previous = call.Host().Drawing().color;
     call.Host().Drawing().color = call.Argument(0);
     return previous;
 }
 
-uint32_t Clear(ServiceCall& call) {
+std::uint32_t Clear(ServiceCall& call) {
     const Rect area = TargetArea(call.Host());
     call.Host().Screen().Fill(area, RgbFromToolkitColor(call.Host().Drawing().backgroundColor), area);
     return 0;
 }
 
-uint32_t GetFontAddress(ServiceCall& call) {
+std::uint32_t GetFontAddress(ServiceCall& call) {
     auto address = FontAddress(call.SignedArgument(0));
     if (!address) {
         call.Note("no font of size " + std::to_string(call.SignedArgument(0)));
@@ -38,14 +38,14 @@ uint32_t GetFontAddress(ServiceCall& call) {
     return address.value_or(0);
 }
 
-uint32_t SetFont(ServiceCall& call) {
-    const uint32_t previous = call.Host().Drawing().font;
+std::uint32_t SetFont(ServiceCall& call) {
+    const std::uint32_t previous = call.Host().Drawing().font;
     call.Host().Drawing().font = call.Argument(0);
     return previous;
 }
 
 // The text's top edge at y, its middle at x, in the coordinates of the window being drawn in.
-uint32_t DispStringHCenterAt(ServiceCall& call) {
+std::uint32_t DispStringHCenterAt(ServiceCall& call) {
     std::string text;
     if (!call.ReadText(0, text)) {
         return 0;
@@ -55,8 +55,8 @@ uint32_t DispStringHCenterAt(ServiceCall& call) {
     const std::u32string decoded = DecodeGbk(text);
     const int pixels = FontPixels(host.Drawing().font);
     const int width = host.Screen().TextWidth(decoded, pixels);
-    host.Screen().DrawText(decoded, ClampCoordinate(int64_t{area.x} + call.SignedArgument(1) - width / 2),
-                           ClampCoordinate(int64_t{area.y} + call.SignedArgument(2)), pixels,
+    host.Screen().DrawText(decoded, ClampCoordinate(std::int64_t{area.x} + call.SignedArgument(1) - width / 2),
+                           ClampCoordinate(std::int64_t{area.y} + call.SignedArgument(2)), pixels,
                            RgbFromToolkitColor(host.Drawing().color), area);
     return 0;
 }
@@ -73,4 +73,4 @@ void AddDrawingServices(ServiceRegistry& registry) {
     registry.Add({832, "GUI_Clear", {}, false, Clear});
 }
 
-}  // namespace apphost
+}  // namespace termlink::apphost

@@ -4,50 +4,50 @@
 #include <fstream>
 #include <vector>
 
-namespace apphost {
+namespace termlink::apphost {
 namespace {
 
 constexpr size_t kElfHeaderBytes = 52;
 constexpr size_t kSectionHeaderBytes = 40;
 constexpr size_t kSymbolBytes = 16;
-constexpr uint32_t kSymbolTableType = 2;  // SHT_SYMTAB
-constexpr uint32_t kStringTableType = 3;  // SHT_STRTAB
+constexpr std::uint32_t kSymbolTableType = 2;  // SHT_SYMTAB
+constexpr std::uint32_t kStringTableType = 3;  // SHT_STRTAB
 constexpr size_t kMaximumFileBytes = 64 * 1024 * 1024;
 
 // Bounds-checked little-endian reads over the file's bytes; every offset comes from the file.
 class ByteView {
 public:
-    explicit ByteView(const std::vector<uint8_t>& bytes) : bytes_(bytes) {}
+    explicit ByteView(const std::vector<std::uint8_t>& bytes) : bytes_(bytes) {}
 
-    bool Contains(uint64_t offset, uint64_t length) const {
+    bool Contains(std::uint64_t offset, std::uint64_t length) const {
         return offset <= bytes_.size() && length <= bytes_.size() - offset;
     }
-    uint32_t Word(size_t offset) const {
-        return static_cast<uint32_t>(bytes_[offset]) | static_cast<uint32_t>(bytes_[offset + 1]) << 8 |
-               static_cast<uint32_t>(bytes_[offset + 2]) << 16 |
-               static_cast<uint32_t>(bytes_[offset + 3]) << 24;
+    std::uint32_t Word(size_t offset) const {
+        return static_cast<std::uint32_t>(bytes_[offset]) | static_cast<std::uint32_t>(bytes_[offset + 1]) << 8 |
+               static_cast<std::uint32_t>(bytes_[offset + 2]) << 16 |
+               static_cast<std::uint32_t>(bytes_[offset + 3]) << 24;
     }
-    uint16_t Half(size_t offset) const {
-        return static_cast<uint16_t>(bytes_[offset] | bytes_[offset + 1] << 8);
+    std::uint16_t Half(size_t offset) const {
+        return static_cast<std::uint16_t>(bytes_[offset] | bytes_[offset + 1] << 8);
     }
-    const uint8_t* At(size_t offset) const { return bytes_.data() + offset; }
+    const std::uint8_t* At(size_t offset) const { return bytes_.data() + offset; }
 
 private:
-    const std::vector<uint8_t>& bytes_;
+    const std::vector<std::uint8_t>& bytes_;
 };
 
 struct Section {
-    uint32_t type = 0;
-    uint32_t offset = 0;
-    uint32_t size = 0;
-    uint32_t link = 0;
+    std::uint32_t type = 0;
+    std::uint32_t offset = 0;
+    std::uint32_t size = 0;
+    std::uint32_t link = 0;
 };
 
-Expected<Section> ReadSection(const ByteView& view, uint32_t tableOffset, uint32_t index, uint32_t count) {
+Expected<Section> ReadSection(const ByteView& view, std::uint32_t tableOffset, std::uint32_t index, std::uint32_t count) {
     if (index >= count) {
         return Error{"section index out of range"};
     }
-    const uint64_t at = tableOffset + uint64_t{index} * kSectionHeaderBytes;
+    const std::uint64_t at = tableOffset + std::uint64_t{index} * kSectionHeaderBytes;
     if (!view.Contains(at, kSectionHeaderBytes)) {
         return Error{"section header outside the file"};
     }
@@ -71,11 +71,11 @@ Expected<SymbolTable> ReadElfSymbols(const std::string& path) {
     }
     file.seekg(0, std::ios::end);
     const std::streamoff fileBytes = file.tellg();
-    if (fileBytes < 0 || static_cast<uint64_t>(fileBytes) > kMaximumFileBytes) {
+    if (fileBytes < 0 || static_cast<std::uint64_t>(fileBytes) > kMaximumFileBytes) {
         return Error{path + ": larger than an application image's ELF file can be"};
     }
     file.seekg(0, std::ios::beg);
-    std::vector<uint8_t> bytes(static_cast<size_t>(fileBytes));
+    std::vector<std::uint8_t> bytes(static_cast<size_t>(fileBytes));
     if (!file.read(reinterpret_cast<char*>(bytes.data()), fileBytes)) {
         return Error{"cannot read ELF file " + path};
     }
@@ -84,14 +84,14 @@ Expected<SymbolTable> ReadElfSymbols(const std::string& path) {
         bytes[4] != 1 /* 32-bit */ || bytes[5] != 1 /* little-endian */) {
         return Error{path + ": not a 32-bit little-endian ELF file"};
     }
-    const uint32_t sectionTable = view.Word(32);
-    const uint32_t sectionCount = view.Half(48);
+    const std::uint32_t sectionTable = view.Word(32);
+    const std::uint32_t sectionCount = view.Half(48);
     if (view.Half(46) != kSectionHeaderBytes) {
         return Error{path + ": unexpected section header size"};
     }
 
     SymbolTable symbols;
-    for (uint32_t index = 0; index < sectionCount; ++index) {
+    for (std::uint32_t index = 0; index < sectionCount; ++index) {
         auto section = ReadSection(view, sectionTable, index, sectionCount);
         if (!section) {
             return Error{path + ": " + section.ErrorMessage()};
@@ -103,9 +103,9 @@ Expected<SymbolTable> ReadElfSymbols(const std::string& path) {
         if (!names || names->type != kStringTableType) {
             return Error{path + ": the symbol table has no string table"};
         }
-        for (uint64_t at = section->offset; at + kSymbolBytes <= uint64_t{section->offset} + section->size;
+        for (std::uint64_t at = section->offset; at + kSymbolBytes <= std::uint64_t{section->offset} + section->size;
              at += kSymbolBytes) {
-            const uint32_t nameOffset = view.Word(at);
+            const std::uint32_t nameOffset = view.Word(at);
             if (nameOffset == 0 || nameOffset >= names->size) {
                 continue;
             }
@@ -123,4 +123,4 @@ Expected<SymbolTable> ReadElfSymbols(const std::string& path) {
     return symbols;
 }
 
-}  // namespace apphost
+}  // namespace termlink::apphost

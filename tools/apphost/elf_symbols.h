@@ -7,12 +7,12 @@
 
 #include "expected.h"
 
-namespace apphost {
+namespace termlink::apphost {
 
-using SymbolTable = std::map<std::string, uint32_t>;
+using SymbolTable = std::map<std::string, std::uint32_t>;
 
 // Every named symbol of the file's symbol table with its value (Thumb functions keep bit 0). Where
 // a name occurs more than once the first one is kept.
 Expected<SymbolTable> ReadElfSymbols(const std::string& path);
 
-}  // namespace apphost
+}  // namespace termlink::apphost

@@ -5,7 +5,7 @@
 #include <utility>
 #include <variant>
 
-namespace apphost {
+namespace termlink::apphost {
 
 struct Error {
     std::string message;
@@ -33,4 +33,4 @@ private:
     std::variant<T, Error> state_;
 };
 
-}  // namespace apphost
+}  // namespace termlink::apphost

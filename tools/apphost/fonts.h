@@ -7,34 +7,34 @@
 
 #include "machine.h"
 
-namespace apphost {
+namespace termlink::apphost {
 
-constexpr int32_t kSmallestFontSize = 8;
-constexpr int32_t kLargestFontSize = 64;
+constexpr std::int32_t kSmallestFontSize = 8;
+constexpr std::int32_t kLargestFontSize = 64;
 constexpr int kDefaultFontPixels = 16;
-constexpr uint32_t kFontRecordsAddress = kReturnTrapAddress + 0x800;
+constexpr std::uint32_t kFontRecordsAddress = kReturnTrapAddress + 0x800;
 
-inline std::optional<uint32_t> FontAddress(int32_t size) {
+inline std::optional<std::uint32_t> FontAddress(std::int32_t size) {
     if (size < kSmallestFontSize || size > kLargestFontSize) {
         return std::nullopt;
     }
-    return kFontRecordsAddress + 16 * static_cast<uint32_t>(size);
+    return kFontRecordsAddress + 16 * static_cast<std::uint32_t>(size);
 }
 
 // Size of a font address handed out above; nothing for any other address.
-inline std::optional<int32_t> FontSize(uint32_t address) {
+inline std::optional<std::int32_t> FontSize(std::uint32_t address) {
     if (address < kFontRecordsAddress || (address - kFontRecordsAddress) % 16 != 0) {
         return std::nullopt;
     }
-    const uint32_t size = (address - kFontRecordsAddress) / 16;
+    const std::uint32_t size = (address - kFontRecordsAddress) / 16;
     if (size < kSmallestFontSize || size > kLargestFontSize) {
         return std::nullopt;
     }
-    return static_cast<int32_t>(size);
+    return static_cast<std::int32_t>(size);
 }
 
-inline int FontPixels(uint32_t address) {
+inline int FontPixels(std::uint32_t address) {
     return FontSize(address).value_or(kDefaultFontPixels);
 }
 
-}  // namespace apphost
+}  // namespace termlink::apphost

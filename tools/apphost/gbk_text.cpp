@@ -4,7 +4,7 @@
 
 #include <memory>
 
-namespace apphost {
+namespace termlink::apphost {
 namespace {
 
 constexpr char32_t kReplacement = 0xFFFD;
@@ -89,4 +89,4 @@ std::string GbkToUtf8(const std::string& bytes) {
     return text;
 }
 
-}  // namespace apphost
+}  // namespace termlink::apphost

@@ -3,7 +3,7 @@
 
 #include <string>
 
-namespace apphost {
+namespace termlink::apphost {
 
 // Code points of a GBK byte string; a byte sequence that is not GBK becomes U+FFFD.
 std::u32string DecodeGbk(const std::string& bytes);
@@ -11,4 +11,4 @@ std::u32string DecodeGbk(const std::string& bytes);
 // The same text as UTF-8, for reports.
 std::string GbkToUtf8(const std::string& bytes);
 
-}  // namespace apphost
+}  // namespace termlink::apphost

@@ -4,14 +4,14 @@
 #include <algorithm>
 #include <cstdint>
 
-namespace apphost {
+namespace termlink::apphost {
 
 // Coordinates and sizes from the image are kept within this range, so that no sum of a few of them
 // can overflow an int.
 constexpr int kCoordinateLimit = 1 << 16;
 
-inline int ClampCoordinate(int64_t value) {
-    return static_cast<int>(std::clamp<int64_t>(value, -kCoordinateLimit, kCoordinateLimit));
+inline int ClampCoordinate(std::int64_t value) {
+    return static_cast<int>(std::clamp<std::int64_t>(value, -kCoordinateLimit, kCoordinateLimit));
 }
 
 struct Rect {
@@ -36,4 +36,4 @@ struct Rect {
     Rect Inset(int by) const { return {x + by, y + by, std::max(0, width - 2 * by), std::max(0, height - 2 * by)}; }
 };
 
-}  // namespace apphost
+}  // namespace termlink::apphost

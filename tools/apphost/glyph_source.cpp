@@ -2,7 +2,7 @@
 
 #include <fstream>
 
-namespace apphost {
+namespace termlink::apphost {
 namespace {
 
 int HexDigit(char c) {
@@ -18,11 +18,11 @@ bool ParseLine(const std::string& line, char32_t& codePoint, Glyph& glyph) {
     if (colon == 0 || colon == std::string::npos || colon > 6) {
         return false;
     }
-    uint32_t code = 0;
+    std::uint32_t code = 0;
     for (size_t at = 0; at < colon; ++at) {
         const int digit = HexDigit(line[at]);
         if (digit < 0) return false;
-        code = code << 4 | static_cast<uint32_t>(digit);
+        code = code << 4 | static_cast<std::uint32_t>(digit);
     }
     std::string bitmap = line.substr(colon + 1);
     while (!bitmap.empty() && (bitmap.back() == '\r' || bitmap.back() == ' ')) {
@@ -34,11 +34,11 @@ bool ParseLine(const std::string& line, char32_t& codePoint, Glyph& glyph) {
     const size_t digitsPerRow = bitmap.size() / kGlyphRows;
     glyph.columns = static_cast<int>(digitsPerRow * 4);
     for (int row = 0; row < kGlyphRows; ++row) {
-        uint16_t bits = 0;
+        std::uint16_t bits = 0;
         for (size_t digit = 0; digit < digitsPerRow; ++digit) {
             const int value = HexDigit(bitmap[row * digitsPerRow + digit]);
             if (value < 0) return false;
-            bits = static_cast<uint16_t>(bits << 4 | value);
+            bits = static_cast<std::uint16_t>(bits << 4 | value);
         }
         glyph.rows[row] = bits;
     }
@@ -73,4 +73,4 @@ const Glyph* GlyphSource::Find(char32_t codePoint) const {
     return found == glyphs_.end() ? nullptr : &found->second;
 }
 
-}  // namespace apphost
+}  // namespace termlink::apphost

@@ -8,14 +8,14 @@
 
 #include "expected.h"
 
-namespace apphost {
+namespace termlink::apphost {
 
 constexpr int kGlyphRows = 16;
 constexpr const char* kDefaultGlyphFile = "/usr/share/unifont/unifont.hex";
 
 struct Glyph {
     int columns = 8;                        // 8 (half width) or 16 (full width)
-    std::array<uint16_t, kGlyphRows> rows{};  // bit (columns - 1 - x) of row y is pixel (x, y)
+    std::array<std::uint16_t, kGlyphRows> rows{};  // bit (columns - 1 - x) of row y is pixel (x, y)
 
     bool Pixel(int x, int y) const { return (rows[y] >> (columns - 1 - x)) & 1; }
 };
@@ -32,4 +32,4 @@ private:
     std::unordered_map<char32_t, Glyph> glyphs_;
 };
 
-}  // namespace apphost
+}  // namespace termlink::apphost

@@ -3,17 +3,17 @@
 #include <cstdio>
 #include <fstream>
 
-namespace apphost {
+namespace termlink::apphost {
 namespace {
 
 constexpr size_t kHeaderBytes = 8;
 
-uint32_t LittleEndianWord(const std::vector<uint8_t>& bytes, size_t offset) {
-    return static_cast<uint32_t>(bytes[offset]) | static_cast<uint32_t>(bytes[offset + 1]) << 8 |
-           static_cast<uint32_t>(bytes[offset + 2]) << 16 | static_cast<uint32_t>(bytes[offset + 3]) << 24;
+std::uint32_t LittleEndianWord(const std::vector<std::uint8_t>& bytes, size_t offset) {
+    return static_cast<std::uint32_t>(bytes[offset]) | static_cast<std::uint32_t>(bytes[offset + 1]) << 8 |
+           static_cast<std::uint32_t>(bytes[offset + 2]) << 16 | static_cast<std::uint32_t>(bytes[offset + 3]) << 24;
 }
 
-std::string Hex(uint32_t value) {
+std::string Hex(std::uint32_t value) {
     char text[16];
     std::snprintf(text, sizeof text, "0x%08X", value);
     return text;
@@ -21,7 +21,7 @@ std::string Hex(uint32_t value) {
 
 }  // namespace
 
-Expected<ImageFile> ParseImage(std::vector<uint8_t> loadedBytes) {
+Expected<ImageFile> ParseImage(std::vector<std::uint8_t> loadedBytes) {
     if (loadedBytes.size() < kHeaderBytes + 2) {
         return Error{"image has " + std::to_string(loadedBytes.size()) +
                      " bytes: too short for the 8-byte header and code"};
@@ -35,13 +35,13 @@ Expected<ImageFile> ParseImage(std::vector<uint8_t> loadedBytes) {
     image.endAddress = LittleEndianWord(loadedBytes, 4);
     image.loadedBytes = std::move(loadedBytes);
 
-    const uint32_t codeStart = kImageLoadAddress + kHeaderBytes;
-    const uint32_t loadedEnd = image.LoadedEnd();
+    const std::uint32_t codeStart = kImageLoadAddress + kHeaderBytes;
+    const std::uint32_t loadedEnd = image.LoadedEnd();
     if ((image.entryAddress & 1) == 0) {
         return Error{"entry address " + Hex(image.entryAddress) +
                      " has bit 0 clear: the image must be entered in Thumb state"};
     }
-    const uint32_t entryCode = image.entryAddress & ~1u;
+    const std::uint32_t entryCode = image.entryAddress & ~1u;
     if (entryCode < codeStart || entryCode >= loadedEnd) {
         return Error{"entry address " + Hex(image.entryAddress) + " lies outside the image code (" +
                      Hex(codeStart) + " to " + Hex(loadedEnd) + ")"};
@@ -70,7 +70,7 @@ Expected<ImageFile> LoadImageFile(const std::string& path) {
         return Error{"cannot open image file " + path};
     }
     // Read one byte past the limit, so that an oversized file is reported rather than cut.
-    std::vector<uint8_t> bytes;
+    std::vector<std::uint8_t> bytes;
     bytes.reserve(64 * 1024);
     char buffer[4096];
     while (file && bytes.size() <= kImageMaximumBytes) {
@@ -87,4 +87,4 @@ Expected<ImageFile> LoadImageFile(const std::string& path) {
     return image;
 }
 
-}  // namespace apphost
+}  // namespace termlink::apphost

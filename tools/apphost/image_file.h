@@ -7,28 +7,28 @@
 
 #include "expected.h"
 
-namespace apphost {
+namespace termlink::apphost {
 
 // Where the terminal OS places every application image.
-constexpr uint32_t kImageLoadAddress = 0x68010000;
+constexpr std::uint32_t kImageLoadAddress = 0x68010000;
 // Size of the stack at the end of the image in memory; below it lies the heap.
-constexpr uint32_t kImageStackBytes = 1024;
+constexpr std::uint32_t kImageStackBytes = 1024;
 // Largest image the host accepts, loaded bytes and zero-initialised region together.
-constexpr uint32_t kImageMaximumBytes = 1024 * 1024;
+constexpr std::uint32_t kImageMaximumBytes = 1024 * 1024;
 
 struct ImageFile {
-    std::vector<uint8_t> loadedBytes;
-    uint32_t entryAddress = 0;  // first header word, bit 0 set (Thumb)
-    uint32_t endAddress = 0;    // second header word: end of the image in memory, the stack top
+    std::vector<std::uint8_t> loadedBytes;
+    std::uint32_t entryAddress = 0;  // first header word, bit 0 set (Thumb)
+    std::uint32_t endAddress = 0;    // second header word: end of the image in memory, the stack top
 
-    uint32_t LoadedEnd() const { return kImageLoadAddress + static_cast<uint32_t>(loadedBytes.size()); }
-    uint32_t StackLimit() const { return endAddress - kImageStackBytes; }
+    std::uint32_t LoadedEnd() const { return kImageLoadAddress + static_cast<std::uint32_t>(loadedBytes.size()); }
+    std::uint32_t StackLimit() const { return endAddress - kImageStackBytes; }
 };
 
 // Checks the header against the loaded bytes: an entry inside the loaded bytes in Thumb state, an
 // end address at or after the loaded bytes, 8-aligned, leaving room for the stack.
-Expected<ImageFile> ParseImage(std::vector<uint8_t> loadedBytes);
+Expected<ImageFile> ParseImage(std::vector<std::uint8_t> loadedBytes);
 
 Expected<ImageFile> LoadImageFile(const std::string& path);
 
-}  // namespace apphost
+}  // namespace termlink::apphost

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <optional>
 
-namespace apphost {
+namespace termlink::apphost {
 namespace {
 
 std::string Lowered(std::string text) {
@@ -16,7 +16,7 @@ std::string Lowered(std::string text) {
 }
 
 // Decimal or 0x-prefixed hexadecimal, within int32 range.
-std::optional<int32_t> ParseNumber(const std::string& text) {
+std::optional<std::int32_t> ParseNumber(const std::string& text) {
     if (text.empty()) {
         return std::nullopt;
     }
@@ -32,16 +32,16 @@ std::optional<int32_t> ParseNumber(const std::string& text) {
     if (errno != 0 || value > INT32_MAX) {
         return std::nullopt;
     }
-    return static_cast<int32_t>(value);
+    return static_cast<std::int32_t>(value);
 }
 
-std::optional<int32_t> ParseKey(const std::string& text) {
+std::optional<std::int32_t> ParseKey(const std::string& text) {
     if (text == "enter") return kKeyEnter;
     if (text == "escape" || text == "esc") return kKeyEscape;
     return ParseNumber(text);
 }
 
-std::optional<int32_t> ParseTarget(const std::string& text) {
+std::optional<std::int32_t> ParseTarget(const std::string& text) {
     if (text == "ok") return kIdOk;
     if (text == "cancel") return kIdCancel;
     return ParseNumber(text);
@@ -104,4 +104,4 @@ Expected<std::vector<InputEvent>> ParseInputScript(const std::string& script) {
     return events;
 }
 
-}  // namespace apphost
+}  // namespace termlink::apphost

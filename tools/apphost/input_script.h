@@ -16,12 +16,12 @@
 
 #include "expected.h"
 
-namespace apphost {
+namespace termlink::apphost {
 
 struct InputEvent {
     enum class Kind { KeyPress, KeyRelease, WidgetPress, WidgetRelease, Repaint };
     Kind kind = Kind::Repaint;
-    int32_t code = 0;  // key code, or widget identifier
+    std::int32_t code = 0;  // key code, or widget identifier
     std::string source;  // the script word it came from, for reports
 
     bool operator==(const InputEvent& other) const { return kind == other.kind && code == other.code; }
@@ -29,9 +29,9 @@ struct InputEvent {
 
 Expected<std::vector<InputEvent>> ParseInputScript(const std::string& script);
 
-constexpr int32_t kKeyEnter = 13;
-constexpr int32_t kKeyEscape = 27;
-constexpr int32_t kIdOk = 1;
-constexpr int32_t kIdCancel = 2;
+constexpr std::int32_t kKeyEnter = 13;
+constexpr std::int32_t kKeyEscape = 27;
+constexpr std::int32_t kIdOk = 1;
+constexpr std::int32_t kIdCancel = 2;
 
-}  // namespace apphost
+}  // namespace termlink::apphost

@@ -5,17 +5,17 @@
 #include <algorithm>
 #include <cstdio>
 
-namespace apphost {
+namespace termlink::apphost {
 namespace {
 
-constexpr uint32_t kPageBytes = 0x1000;
-constexpr uint32_t kSlotPageAddress = kSlotTableAddress & ~(kPageBytes - 1);
-constexpr uint32_t kSlotTableEnd = kSlotTableAddress + 4 * kSlotCount;
-constexpr uint32_t kTrapPageBytes = kPageBytes;
+constexpr std::uint32_t kPageBytes = 0x1000;
+constexpr std::uint32_t kSlotPageAddress = kSlotTableAddress & ~(kPageBytes - 1);
+constexpr std::uint32_t kSlotTableEnd = kSlotTableAddress + 4 * kSlotCount;
+constexpr std::uint32_t kTrapPageBytes = kPageBytes;
 // Thumb UDF #0: anything that runs host-owned code by mistake faults at once.
-constexpr uint8_t kUndefinedInstruction[2] = {0x00, 0xDE};
+constexpr std::uint8_t kUndefinedInstruction[2] = {0x00, 0xDE};
 
-uint32_t AlignUp(uint32_t value, uint32_t alignment) {
+std::uint32_t AlignUp(std::uint32_t value, std::uint32_t alignment) {
     return (value + alignment - 1) & ~(alignment - 1);
 }
 
@@ -49,7 +49,7 @@ const char* AccessName(int type) {
 
 }  // namespace
 
-std::string HexWord(uint32_t value) {
+std::string HexWord(std::uint32_t value) {
     char text[16];
     std::snprintf(text, sizeof text, "0x%08X", value);
     return text;
@@ -57,14 +57,14 @@ std::string HexWord(uint32_t value) {
 
 // Trampolines from the engine's C hooks into the machine; no exception may pass through them.
 struct MachineHooks {
-    static void Code(uc_engine*, uint64_t address, uint32_t, void* self) {
-        static_cast<Machine*>(self)->OnInstruction(static_cast<uint32_t>(address));
+    static void Code(uc_engine*, std::uint64_t address, std::uint32_t, void* self) {
+        static_cast<Machine*>(self)->OnInstruction(static_cast<std::uint32_t>(address));
     }
-    static void Write(uc_engine*, uc_mem_type, uint64_t address, int, int64_t, void* self) {
-        static_cast<Machine*>(self)->OnWrite(static_cast<uint32_t>(address));
+    static void Write(uc_engine*, uc_mem_type, std::uint64_t address, int, std::int64_t, void* self) {
+        static_cast<Machine*>(self)->OnWrite(static_cast<std::uint32_t>(address));
     }
-    static bool Invalid(uc_engine*, uc_mem_type type, uint64_t address, int, int64_t, void* self) {
-        static_cast<Machine*>(self)->OnInvalidAccess(type, static_cast<uint32_t>(address));
+    static bool Invalid(uc_engine*, uc_mem_type type, std::uint64_t address, int, std::int64_t, void* self) {
+        static_cast<Machine*>(self)->OnInvalidAccess(type, static_cast<std::uint32_t>(address));
         return false;  // do not map anything: the run stops with the engine's error
     }
 };
@@ -100,11 +100,11 @@ Expected<std::unique_ptr<Machine>> Machine::Create(const ImageFile& image, const
 
 Expected<bool> Machine::MapAndLoad() {
     uc_engine* engine = engine_.get();
-    const uint32_t imageMapped = AlignUp(image_.endAddress - kImageLoadAddress, kPageBytes);
-    const uint32_t slotMapped = AlignUp(kSlotTableEnd - kSlotPageAddress, kPageBytes);
+    const std::uint32_t imageMapped = AlignUp(image_.endAddress - kImageLoadAddress, kPageBytes);
+    const std::uint32_t slotMapped = AlignUp(kSlotTableEnd - kSlotPageAddress, kPageBytes);
     struct Area {
-        uint32_t address;
-        uint32_t bytes;
+        std::uint32_t address;
+        std::uint32_t bytes;
         const char* name;
     };
     const Area areas[] = {
@@ -120,9 +120,9 @@ Expected<bool> Machine::MapAndLoad() {
         }
     }
 
-    std::vector<uint8_t> fill(imageMapped, options_.fillByte);
+    std::vector<std::uint8_t> fill(imageMapped, options_.fillByte);
     std::copy(image_.loadedBytes.begin(), image_.loadedBytes.end(), fill.begin());
-    std::vector<uint8_t> undefined(std::max(slotMapped, kTrapPageBytes));
+    std::vector<std::uint8_t> undefined(std::max(slotMapped, kTrapPageBytes));
     for (size_t at = 0; at + 1 < undefined.size(); at += 2) {
         undefined[at] = kUndefinedInstruction[0];
         undefined[at + 1] = kUndefinedInstruction[1];
@@ -153,7 +153,7 @@ Expected<bool> Machine::MapAndLoad() {
     return true;
 }
 
-MachineStop Machine::Resume(uint32_t address) {
+MachineStop Machine::Resume(std::uint32_t address) {
     stop_.reset();
     invalidAccess_.reset();
     const uc_err error = uc_emu_start(engine_.get(), address | 1, 0, 0, 0);
@@ -190,7 +190,7 @@ void Machine::Stop(MachineStop stop) {
     uc_emu_stop(engine_.get());
 }
 
-void Machine::OnInstruction(uint32_t address) {
+void Machine::OnInstruction(std::uint32_t address) {
     if (stop_) {
         return;
     }
@@ -201,7 +201,7 @@ void Machine::OnInstruction(uint32_t address) {
         return;
     }
     if (address >= kSlotTableAddress && address < kSlotTableEnd) {
-        const uint32_t offset = address - kSlotTableAddress;
+        const std::uint32_t offset = address - kSlotTableAddress;
         if (offset % 4 != 0) {
             Stop({MachineStop::Reason::Fault, 0, "jump into the middle of OS slot " + std::to_string(offset / 4) +
                                                      " at " + HexWord(address)});
@@ -234,7 +234,7 @@ void Machine::OnInstruction(uint32_t address) {
 }
 
 void Machine::NoteStackPointer() {
-    const uint32_t stackPointer = Read(Register::Sp);
+    const std::uint32_t stackPointer = Read(Register::Sp);
     const bool inStack = stackPointer >= image_.StackLimit() && stackPointer <= image_.endAddress;
     if (inStack) {
         // The stack counts as set up once the image runs on it; the start-up's temporary stack
@@ -252,59 +252,59 @@ void Machine::NoteStackPointer() {
     }
 }
 
-void Machine::OnWrite(uint32_t address) {
+void Machine::OnWrite(std::uint32_t address) {
     if (stop_) {
         return;
     }
     NoteStackPointer();
     // Stack use counts once the image runs on its stack: the start-up's zero fill writes there too.
-    const uint32_t stackPointer = Read(Register::Sp);
+    const std::uint32_t stackPointer = Read(Register::Sp);
     const bool onStack = stackPointer >= image_.StackLimit() && stackPointer <= image_.endAddress;
     if (onStack && address >= image_.StackLimit() && address < image_.endAddress) {
         lowestStackAddress_ = std::min(lowestStackAddress_, address);
     }
 }
 
-void Machine::OnInvalidAccess(int accessType, uint32_t address) {
+void Machine::OnInvalidAccess(int accessType, std::uint32_t address) {
     if (!invalidAccess_) {
         invalidAccess_ = std::string(AccessName(accessType)) + " " + HexWord(address) + " (pc " +
                          HexWord(Read(Register::Pc)) + ")";
     }
 }
 
-uint32_t Machine::Read(Register which) const {
-    uint32_t value = 0;
+std::uint32_t Machine::Read(Register which) const {
+    std::uint32_t value = 0;
     uc_reg_read(engine_.get(), EngineRegister(which), &value);
     return value;
 }
 
-void Machine::Write(Register which, uint32_t value) {
+void Machine::Write(Register which, std::uint32_t value) {
     uc_reg_write(engine_.get(), EngineRegister(which), &value);
 }
 
-bool Machine::ReadMemory(uint32_t address, void* out, size_t length) const {
+bool Machine::ReadMemory(std::uint32_t address, void* out, size_t length) const {
     return uc_mem_read(engine_.get(), address, out, length) == UC_ERR_OK;
 }
 
-bool Machine::WriteMemory(uint32_t address, const void* data, size_t length) {
+bool Machine::WriteMemory(std::uint32_t address, const void* data, size_t length) {
     return uc_mem_write(engine_.get(), address, data, length) == UC_ERR_OK;
 }
 
-std::optional<uint32_t> Machine::ReadWord(uint32_t address) const {
-    uint8_t bytes[4];
+std::optional<std::uint32_t> Machine::ReadWord(std::uint32_t address) const {
+    std::uint8_t bytes[4];
     if (!ReadMemory(address, bytes, sizeof bytes)) {
         return std::nullopt;
     }
-    return static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
-           static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24;
+    return static_cast<std::uint32_t>(bytes[0]) | static_cast<std::uint32_t>(bytes[1]) << 8 |
+           static_cast<std::uint32_t>(bytes[2]) << 16 | static_cast<std::uint32_t>(bytes[3]) << 24;
 }
 
-void Machine::AddProbe(uint32_t address, std::function<void(const Machine&)> probe) {
+void Machine::AddProbe(std::uint32_t address, std::function<void(const Machine&)> probe) {
     probes_.emplace_back(address & ~1u, std::move(probe));
 }
 
-std::optional<uint32_t> Machine::AllocateScratch(size_t bytes) {
-    const uint32_t rounded = AlignUp(static_cast<uint32_t>(std::min<size_t>(bytes, kScratchBytes)), 8);
+std::optional<std::uint32_t> Machine::AllocateScratch(size_t bytes) {
+    const std::uint32_t rounded = AlignUp(static_cast<std::uint32_t>(std::min<size_t>(bytes, kScratchBytes)), 8);
     if (bytes > kScratchBytes || scratchTop_ - kScratchAddress < rounded) {
         return std::nullopt;
     }
@@ -312,4 +312,4 @@ std::optional<uint32_t> Machine::AllocateScratch(size_t bytes) {
     return scratchTop_;
 }
 
-}  // namespace apphost
+}  // namespace termlink::apphost

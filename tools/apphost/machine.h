@@ -15,16 +15,16 @@
 
 struct uc_struct;
 
-namespace apphost {
+namespace termlink::apphost {
 
 // The OS API slot table: slot k at kSlotTableAddress + 4k, entered in Thumb state.
-constexpr uint32_t kSlotTableAddress = 0x08010230;
-constexpr uint32_t kSlotCount = 1571;
+constexpr std::uint32_t kSlotTableAddress = 0x08010230;
+constexpr std::uint32_t kSlotCount = 1571;
 // Host-owned memory. Calls into the image return to the trap address (below 0xF0000000, which
 // M-profile cores treat as exception returns); records handed to the image live in scratch.
-constexpr uint32_t kReturnTrapAddress = 0x0FFF0000;
-constexpr uint32_t kScratchAddress = 0x0FFE0000;
-constexpr uint32_t kScratchBytes = 0x10000;
+constexpr std::uint32_t kReturnTrapAddress = 0x0FFF0000;
+constexpr std::uint32_t kScratchAddress = 0x0FFE0000;
+constexpr std::uint32_t kScratchBytes = 0x10000;
 
 enum class Register { R0, R1, R2, R3, R4, R12, Sp, Lr, Pc, Fpscr };
 
@@ -35,16 +35,16 @@ struct MachineStop {
         Fault,        // anything else: `fault` says what
     };
     Reason reason = Reason::Fault;
-    uint32_t slot = 0;
+    std::uint32_t slot = 0;
     std::string fault;
 };
 
 struct MachineOptions {
     // Memory of the image area holds this byte before the loaded bytes are copied in, so that an
     // image relying on memory it did not initialise shows it.
-    uint8_t fillByte = 0xA5;
+    std::uint8_t fillByte = 0xA5;
     // Instructions allowed in one run; an image stuck in a loop stops with a fault.
-    uint64_t instructionBudget = 50'000'000;
+    std::uint64_t instructionBudget = 50'000'000;
 };
 
 class Machine {
@@ -55,26 +55,26 @@ public:
     Machine& operator=(const Machine&) = delete;
 
     // Runs Thumb code from `address` (bit 0 is set here) until a slot, the trap or a fault.
-    MachineStop Resume(uint32_t address);
+    MachineStop Resume(std::uint32_t address);
 
-    uint32_t Read(Register which) const;
-    void Write(Register which, uint32_t value);
+    std::uint32_t Read(Register which) const;
+    void Write(Register which, std::uint32_t value);
 
-    bool ReadMemory(uint32_t address, void* out, size_t length) const;
-    bool WriteMemory(uint32_t address, const void* data, size_t length);
-    std::optional<uint32_t> ReadWord(uint32_t address) const;
+    bool ReadMemory(std::uint32_t address, void* out, size_t length) const;
+    bool WriteMemory(std::uint32_t address, const void* data, size_t length);
+    std::optional<std::uint32_t> ReadWord(std::uint32_t address) const;
 
     // Calls `probe` (from inside the run) whenever the instruction at `address` is about to run.
-    void AddProbe(uint32_t address, std::function<void(const Machine&)> probe);
+    void AddProbe(std::uint32_t address, std::function<void(const Machine&)> probe);
 
     // Scratch records: allocation is a bump of a mark that the caller restores afterwards.
-    std::optional<uint32_t> AllocateScratch(size_t bytes);
-    uint32_t ScratchMark() const { return scratchTop_; }
-    void ReleaseScratch(uint32_t mark) { scratchTop_ = mark; }
+    std::optional<std::uint32_t> AllocateScratch(size_t bytes);
+    std::uint32_t ScratchMark() const { return scratchTop_; }
+    void ReleaseScratch(std::uint32_t mark) { scratchTop_ = mark; }
 
     // Deepest stack use seen so far, measured from the image's stack top.
-    uint32_t PeakStackBytes() const { return image_.endAddress - lowestStackAddress_; }
-    uint64_t InstructionsExecuted() const { return instructionsExecuted_; }
+    std::uint32_t PeakStackBytes() const { return image_.endAddress - lowestStackAddress_; }
+    std::uint64_t InstructionsExecuted() const { return instructionsExecuted_; }
     const ImageFile& Image() const { return image_; }
 
 private:
@@ -85,10 +85,10 @@ private:
     Machine(const ImageFile& image, const MachineOptions& options);
     Expected<bool> MapAndLoad();
     void Stop(MachineStop stop);
-    void OnInstruction(uint32_t address);
-    void OnWrite(uint32_t address);
+    void OnInstruction(std::uint32_t address);
+    void OnWrite(std::uint32_t address);
     void NoteStackPointer();
-    void OnInvalidAccess(int accessType, uint32_t address);
+    void OnInvalidAccess(int accessType, std::uint32_t address);
     std::string DescribeEngineError(int error) const;
 
     friend struct MachineHooks;
@@ -98,13 +98,13 @@ private:
     std::unique_ptr<uc_struct, EngineCloser> engine_;
     std::optional<MachineStop> stop_;
     std::optional<std::string> invalidAccess_;
-    std::vector<std::pair<uint32_t, std::function<void(const Machine&)>>> probes_;
-    uint64_t instructionsExecuted_ = 0;
-    uint32_t lowestStackAddress_ = 0;
+    std::vector<std::pair<std::uint32_t, std::function<void(const Machine&)>>> probes_;
+    std::uint64_t instructionsExecuted_ = 0;
+    std::uint32_t lowestStackAddress_ = 0;
     bool stackEstablished_ = false;
-    uint32_t scratchTop_ = kScratchAddress + kScratchBytes;
+    std::uint32_t scratchTop_ = kScratchAddress + kScratchBytes;
 };
 
-std::string HexWord(uint32_t value);
+std::string HexWord(std::uint32_t value);
 
-}  // namespace apphost
+}  // namespace termlink::apphost

@@ -14,6 +14,8 @@
 #include "png_file.h"
 #include "widget_state_text.h"
 
+namespace apphost = termlink::apphost;
+
 namespace {
 
 constexpr int kExitReset = 0;
@@ -51,7 +53,7 @@ int Run(const CommandLine& options) {
     }
     apphost::HostOptions host;
     host.input = std::move(*input);
-    host.machine.fillByte = static_cast<uint8_t>(options.fillByte);
+    host.machine.fillByte = static_cast<std::uint8_t>(options.fillByte);
     if (!ParseScreen(options.screen, host.screenWidth, host.screenHeight)) {
         std::cerr << "apphost: --screen wants WIDTHxHEIGHT, not '" << options.screen << "'\n";
         return kExitUsage;

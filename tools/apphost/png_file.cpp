@@ -4,7 +4,7 @@
 
 #include <vector>
 
-namespace apphost {
+namespace termlink::apphost {
 
 Expected<bool> WritePng(const std::string& path, const Canvas& canvas) {
     std::vector<png_byte> rgb;
@@ -29,4 +29,4 @@ Expected<bool> WritePng(const std::string& path, const Canvas& canvas) {
     return true;
 }
 
-}  // namespace apphost
+}  // namespace termlink::apphost

@@ -6,8 +6,8 @@
 #include "canvas.h"
 #include "expected.h"
 
-namespace apphost {
+namespace termlink::apphost {
 
 Expected<bool> WritePng(const std::string& path, const Canvas& canvas);
 
-}  // namespace apphost
+}  // namespace termlink::apphost

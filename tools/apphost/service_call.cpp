@@ -6,15 +6,15 @@
 #include "gbk_text.h"
 #include "toolkit_values.h"
 
-namespace apphost {
+namespace termlink::apphost {
 namespace {
 
 // The text at `address`, or nothing when it is unreadable or longer than the host accepts.
-std::optional<std::string> ReadImageText(const Machine& machine, uint32_t address) {
+std::optional<std::string> ReadImageText(const Machine& machine, std::uint32_t address) {
     std::string text;
     for (size_t length = 0; length <= kMaximumTextBytes; ++length) {
         char byte = 0;
-        if (!machine.ReadMemory(address + static_cast<uint32_t>(length), &byte, 1)) {
+        if (!machine.ReadMemory(address + static_cast<std::uint32_t>(length), &byte, 1)) {
             return std::nullopt;
         }
         if (byte == '\0') {
@@ -29,7 +29,7 @@ std::string Quoted(const std::string& gbk) {
     return "\"" + GbkToUtf8(gbk) + "\"";
 }
 
-std::string FormatText(const Machine& machine, uint32_t address) {
+std::string FormatText(const Machine& machine, std::uint32_t address) {
     if (address == 0) {
         return "null";
     }
@@ -37,13 +37,13 @@ std::string FormatText(const Machine& machine, uint32_t address) {
     return text ? Quoted(*text) : HexWord(address) + " (unreadable)";
 }
 
-std::string FormatTextList(const Machine& machine, uint32_t address) {
+std::string FormatTextList(const Machine& machine, std::uint32_t address) {
     if (address == 0) {
         return "null";
     }
     std::string formatted = "{";
     for (size_t index = 0; index < kMaximumListEntries; ++index) {
-        auto pointer = machine.ReadWord(address + static_cast<uint32_t>(4 * index));
+        auto pointer = machine.ReadWord(address + static_cast<std::uint32_t>(4 * index));
         if (!pointer) {
             return formatted + "unreadable}";
         }
@@ -55,18 +55,18 @@ std::string FormatTextList(const Machine& machine, uint32_t address) {
     return formatted + ", ...}";
 }
 
-std::string FormatMessage(const Machine& machine, uint32_t address) {
+std::string FormatMessage(const Machine& machine, std::uint32_t address) {
     auto messageId = machine.ReadWord(address);
     auto window = machine.ReadWord(address + 4);
     if (!messageId || !window) {
         return HexWord(address) + " (unreadable)";
     }
-    return "{" + MessageName(static_cast<int32_t>(*messageId)) + ", hWin " + std::to_string(*window) + "}";
+    return "{" + MessageName(static_cast<std::int32_t>(*messageId)) + ", hWin " + std::to_string(*window) + "}";
 }
 
 }  // namespace
 
-ServiceCall::ServiceCall(AppHost& host, const ServiceDescriptor& service, std::vector<uint32_t> arguments,
+ServiceCall::ServiceCall(AppHost& host, const ServiceDescriptor& service, std::vector<std::uint32_t> arguments,
                          size_t traceIndex)
     : host_(host), service_(service), arguments_(std::move(arguments)), traceIndex_(traceIndex) {}
 
@@ -74,7 +74,7 @@ bool ServiceCall::ReadText(size_t index, std::string& text) {
     return ReadTextAt(Argument(index), text);
 }
 
-bool ServiceCall::ReadTextAt(uint32_t address, std::string& text) {
+bool ServiceCall::ReadTextAt(std::uint32_t address, std::string& text) {
     text.clear();
     if (address == 0) {
         return true;
@@ -91,12 +91,12 @@ bool ServiceCall::ReadTextAt(uint32_t address, std::string& text) {
 
 bool ServiceCall::ReadTextList(size_t index, std::vector<std::string>& texts, size_t limit) {
     texts.clear();
-    const uint32_t address = Argument(index);
+    const std::uint32_t address = Argument(index);
     if (address == 0) {
         return true;
     }
     for (size_t entry = 0; entry < limit; ++entry) {
-        auto pointer = host_.GetMachine().ReadWord(address + static_cast<uint32_t>(4 * entry));
+        auto pointer = host_.GetMachine().ReadWord(address + static_cast<std::uint32_t>(4 * entry));
         if (!pointer) {
             host_.Fail(service_.name + ": the text list at " + HexWord(address) + " is unreadable");
             return false;
@@ -140,15 +140,15 @@ void ServiceCall::Note(const std::string& remark) {
     entry.details += (entry.details.empty() ? "" : "; ") + remark;
 }
 
-std::string FormatArguments(Machine& machine, const ServiceDescriptor& service, const std::vector<uint32_t>& arguments) {
+std::string FormatArguments(Machine& machine, const ServiceDescriptor& service, const std::vector<std::uint32_t>& arguments) {
     std::string text;
     for (size_t index = 0; index < service.arguments.size() && index < arguments.size(); ++index) {
-        const uint32_t value = arguments[index];
+        const std::uint32_t value = arguments[index];
         if (index > 0) {
             text += ", ";
         }
         switch (service.arguments[index]) {
-        case ArgumentKind::Integer: text += std::to_string(static_cast<int32_t>(value)); break;
+        case ArgumentKind::Integer: text += std::to_string(static_cast<std::int32_t>(value)); break;
         case ArgumentKind::Hex:
         case ArgumentKind::Address:
         case ArgumentKind::Color: text += HexWord(value); break;
@@ -166,4 +166,4 @@ std::string FormatArguments(Machine& machine, const ServiceDescriptor& service, 
     return text;
 }
 
-}  // namespace apphost
+}  // namespace termlink::apphost

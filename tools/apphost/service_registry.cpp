@@ -1,13 +1,13 @@
 #include "service_registry.h"
 
-namespace apphost {
+namespace termlink::apphost {
 
 void ServiceRegistry::Add(ServiceDescriptor descriptor) {
-    const uint32_t slot = descriptor.slot;
+    const std::uint32_t slot = descriptor.slot;
     services_[slot] = std::move(descriptor);
 }
 
-const ServiceDescriptor* ServiceRegistry::Find(uint32_t slot) const {
+const ServiceDescriptor* ServiceRegistry::Find(std::uint32_t slot) const {
     auto found = services_.find(slot);
     return found == services_.end() ? nullptr : &found->second;
 }
@@ -22,10 +22,10 @@ ServiceRegistry HostServices() {
     return registry;
 }
 
-std::string SlotFamily(uint32_t slot) {
+std::string SlotFamily(std::uint32_t slot) {
     struct Family {
-        uint32_t first;
-        uint32_t last;
+        std::uint32_t first;
+        std::uint32_t last;
         const char* name;
     };
     static constexpr Family kFamilies[] = {
@@ -50,4 +50,4 @@ std::string SlotFamily(uint32_t slot) {
     return "beyond the slot table";
 }
 
-}  // namespace apphost
+}  // namespace termlink::apphost

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace apphost {
+namespace termlink::apphost {
 
 class ServiceCall;
 
@@ -23,10 +23,10 @@ enum class ArgumentKind {
     Message,     // pointer to a WM_MESSAGE
 };
 
-using ServiceHandler = uint32_t (*)(ServiceCall& call);
+using ServiceHandler = std::uint32_t (*)(ServiceCall& call);
 
 struct ServiceDescriptor {
-    uint32_t slot = 0;
+    std::uint32_t slot = 0;
     std::string name;
     std::vector<ArgumentKind> arguments;
     bool returnsValue = false;
@@ -36,10 +36,10 @@ struct ServiceDescriptor {
 class ServiceRegistry {
 public:
     void Add(ServiceDescriptor descriptor);
-    const ServiceDescriptor* Find(uint32_t slot) const;
+    const ServiceDescriptor* Find(std::uint32_t slot) const;
 
 private:
-    std::map<uint32_t, ServiceDescriptor> services_;
+    std::map<std::uint32_t, ServiceDescriptor> services_;
 };
 
 // Every service the host serves, one function per family.
@@ -51,8 +51,8 @@ void AddWidgetServices(ServiceRegistry& registry);
 void AddSystemServices(ServiceRegistry& registry);
 
 // The service family a slot belongs to, for reports about slots the host does not serve.
-std::string SlotFamily(uint32_t slot);
+std::string SlotFamily(std::uint32_t slot);
 
-constexpr uint32_t kSystemResetSlot = 1047;
+constexpr std::uint32_t kSystemResetSlot = 1047;
 
-}  // namespace apphost
+}  // namespace termlink::apphost

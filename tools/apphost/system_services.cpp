@@ -1,11 +1,11 @@
 // System services: the reset that ends every application run.
 #include "service_call.h"
 
-namespace apphost {
+namespace termlink::apphost {
 namespace {
 
 // The terminal resets: nothing of the image runs after this.
-uint32_t SystemReset(ServiceCall& call) {
+std::uint32_t SystemReset(ServiceCall& call) {
     call.Host().ResetTerminal();
     return 0;
 }
@@ -16,4 +16,4 @@ void AddSystemServices(ServiceRegistry& registry) {
     registry.Add({kSystemResetSlot, "SystemReset", {}, false, SystemReset});
 }
 
-}  // namespace apphost
+}  // namespace termlink::apphost

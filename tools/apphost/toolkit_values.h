@@ -4,26 +4,26 @@
 
 #include <cstdint>
 
-namespace apphost {
+namespace termlink::apphost {
 
-constexpr int32_t kMessageKey = 14;
-constexpr int32_t kMessagePaint = 0x000F;
-constexpr int32_t kMessageInitDialog = 29;
-constexpr int32_t kMessageNotifyParent = 38;
+constexpr std::int32_t kMessageKey = 14;
+constexpr std::int32_t kMessagePaint = 0x000F;
+constexpr std::int32_t kMessageInitDialog = 29;
+constexpr std::int32_t kMessageNotifyParent = 38;
 
-constexpr int32_t kNotificationClicked = 1;
-constexpr int32_t kNotificationReleased = 2;
-constexpr int32_t kNotificationValueChanged = 5;
+constexpr std::int32_t kNotificationClicked = 1;
+constexpr std::int32_t kNotificationReleased = 2;
+constexpr std::int32_t kNotificationValueChanged = 5;
 
 // WM_MESSAGE: MsgId, hWin, hWinSrc, Data (pointer or value), 4 bytes each.
-constexpr uint32_t kMessageBytes = 16;
+constexpr std::uint32_t kMessageBytes = 16;
 // WM_KEY_INFO: Key, PressedCnt.
-constexpr uint32_t kKeyInfoBytes = 8;
+constexpr std::uint32_t kKeyInfoBytes = 8;
 // GUI_WIDGET_CREATE_INFO: pfCreateIndirect, pName, Id, x0, y0, xSize, ySize (16-bit), Flags
 // (16-bit), Para, NumExtraBytes.
-constexpr uint32_t kCreateInfoBytes = 28;
+constexpr std::uint32_t kCreateInfoBytes = 28;
 
 // Scroll bars attached with this flag stand upright along the right edge of their parent.
-constexpr uint32_t kScrollBarVertical = 8;
+constexpr std::uint32_t kScrollBarVertical = 8;
 
-}  // namespace apphost
+}  // namespace termlink::apphost

@@ -3,9 +3,9 @@
 #include "machine.h"
 #include "toolkit_values.h"
 
-namespace apphost {
+namespace termlink::apphost {
 
-std::string MessageName(int32_t messageId) {
+std::string MessageName(std::int32_t messageId) {
     switch (messageId) {
     case kMessageKey: return "WM_KEY";
     case kMessagePaint: return "WM_PAINT";
@@ -46,4 +46,4 @@ std::string FormatTrace(const std::vector<TraceEntry>& trace) {
     return text;
 }
 
-}  // namespace apphost
+}  // namespace termlink::apphost

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace apphost {
+namespace termlink::apphost {
 
 struct TraceEntry {
     enum class Kind {
@@ -18,21 +18,21 @@ struct TraceEntry {
     Kind kind = Kind::Note;
     int depth = 0;  // nesting: entries inside a call or service have a larger depth
 
-    uint32_t slot = 0;                 // Service
+    std::uint32_t slot = 0;                 // Service
     std::string name;                  // Service: its name; Call: what is called
-    std::vector<uint32_t> arguments;   // Service: raw argument words
+    std::vector<std::uint32_t> arguments;   // Service: raw argument words
     std::string details;               // arguments as text, texts decoded to UTF-8, notes
-    std::optional<uint32_t> result;    // Service with a result, Call that returned
+    std::optional<std::uint32_t> result;    // Service with a result, Call that returned
 
-    uint32_t address = 0;      // Call: image address entered
-    uint32_t window = 0;       // Call of a callback: the window the message is for
-    int32_t messageId = -1;    // Call of a callback: the message, -1 for other calls
+    std::uint32_t address = 0;      // Call: image address entered
+    std::uint32_t window = 0;       // Call of a callback: the window the message is for
+    std::int32_t messageId = -1;    // Call of a callback: the message, -1 for other calls
 };
 
 // Name of a window message the host sends, or its number.
-std::string MessageName(int32_t messageId);
+std::string MessageName(std::int32_t messageId);
 
 // One line per entry, indented by depth.
 std::string FormatTrace(const std::vector<TraceEntry>& trace);
 
-}  // namespace apphost
+}  // namespace termlink::apphost

@@ -3,7 +3,7 @@
 #include "fonts.h"
 #include "gbk_text.h"
 
-namespace apphost {
+namespace termlink::apphost {
 namespace {
 
 constexpr Rgb kDesktopColor = 0x204060;
@@ -29,7 +29,7 @@ struct Painter {
     int FontRows() const { return FontPixels(window.font); }
 
     // One line of text inside `area`, placed by `alignment` and centred vertically.
-    void Text(const std::string& gbk, const Rect& area, uint32_t alignment, Rgb color, int rows) {
+    void Text(const std::string& gbk, const Rect& area, std::uint32_t alignment, Rgb color, int rows) {
         const std::u32string text = DecodeGbk(gbk);
         const int width = canvas.TextWidth(text, rows);
         int x = area.x + 1;
@@ -142,7 +142,7 @@ struct Painter {
             const Rect header{x, window.rect.y + 1, ColumnWidth(column), rowHeight};
             Raised(header, false);
             Text(column.title, header, column.alignment, kTextColor, FontRows());
-            x = ClampCoordinate(int64_t{x} + header.width);
+            x = ClampCoordinate(std::int64_t{x} + header.width);
         }
         int y = window.rect.y + 1 + rowHeight;
         for (const auto& cells : window.rows) {
@@ -150,9 +150,9 @@ struct Painter {
             for (size_t index = 0; index < cells.size() && index < window.columns.size(); ++index) {
                 const Rect cell{x, y, ColumnWidth(window.columns[index]), rowHeight};
                 Text(cells[index], cell, window.columns[index].alignment, kTextColor, FontRows());
-                x = ClampCoordinate(int64_t{x} + cell.width);
+                x = ClampCoordinate(std::int64_t{x} + cell.width);
             }
-            y = ClampCoordinate(int64_t{y} + rowHeight);
+            y = ClampCoordinate(std::int64_t{y} + rowHeight);
         }
     }
 
@@ -199,4 +199,4 @@ void PaintWindow(const Widget& window, const WindowTree& windows, Canvas& canvas
     Painter{window, windows, canvas, clip}.Paint();
 }
 
-}  // namespace apphost
+}  // namespace termlink::apphost

@@ -5,8 +5,8 @@
 #include "canvas.h"
 #include "window_model.h"
 
-namespace apphost {
+namespace termlink::apphost {
 
 void PaintWindow(const Widget& window, const WindowTree& windows, Canvas& canvas);
 
-}  // namespace apphost
+}  // namespace termlink::apphost

@@ -5,12 +5,12 @@
 #include "service_call.h"
 #include "toolkit_values.h"
 
-namespace apphost {
+namespace termlink::apphost {
 namespace {
 
 constexpr int kScrollBarThickness = 11;
 
-uint32_t EditSetText(ServiceCall& call) {
+std::uint32_t EditSetText(ServiceCall& call) {
     Widget* edit = call.WidgetArgument(0, {WidgetKind::Edit});
     std::string text;
     if (edit == nullptr || !call.ReadText(1, text)) {
@@ -22,7 +22,7 @@ uint32_t EditSetText(ServiceCall& call) {
     return 0;
 }
 
-uint32_t EditSetTextAlign(ServiceCall& call) {
+std::uint32_t EditSetTextAlign(ServiceCall& call) {
     Widget* edit = call.WidgetArgument(0, {WidgetKind::Edit});
     if (edit != nullptr) {
         edit->alignment = call.Argument(1);
@@ -45,17 +45,17 @@ void SetNumberMode(ServiceCall& call, EditMode mode) {
     edit->invalid = true;
 }
 
-uint32_t EditSetHexMode(ServiceCall& call) {
+std::uint32_t EditSetHexMode(ServiceCall& call) {
     SetNumberMode(call, EditMode::Hexadecimal);
     return 0;
 }
 
-uint32_t EditSetBinMode(ServiceCall& call) {
+std::uint32_t EditSetBinMode(ServiceCall& call) {
     SetNumberMode(call, EditMode::Binary);
     return 0;
 }
 
-uint32_t EditSetFont(ServiceCall& call) {
+std::uint32_t EditSetFont(ServiceCall& call) {
     Widget* edit = call.WidgetArgument(0, {WidgetKind::Edit});
     if (edit != nullptr) {
         edit->font = call.Argument(1);
@@ -64,7 +64,7 @@ uint32_t EditSetFont(ServiceCall& call) {
     return 0;
 }
 
-uint32_t ListBoxSetText(ServiceCall& call) {
+std::uint32_t ListBoxSetText(ServiceCall& call) {
     Widget* listBox = call.WidgetArgument(0, {WidgetKind::ListBox});
     std::vector<std::string> items;
     if (listBox == nullptr || !call.ReadTextList(1, items)) {
@@ -75,7 +75,7 @@ uint32_t ListBoxSetText(ServiceCall& call) {
     return 0;
 }
 
-uint32_t CheckBoxSetState(ServiceCall& call) {
+std::uint32_t CheckBoxSetState(ServiceCall& call) {
     Widget* checkBox = call.WidgetArgument(0, {WidgetKind::CheckBox});
     if (checkBox != nullptr) {
         checkBox->checkState = call.Argument(1);
@@ -84,7 +84,7 @@ uint32_t CheckBoxSetState(ServiceCall& call) {
     return 0;
 }
 
-uint32_t SliderSetWidth(ServiceCall& call) {
+std::uint32_t SliderSetWidth(ServiceCall& call) {
     Widget* slider = call.WidgetArgument(0, {WidgetKind::Slider});
     if (slider != nullptr) {
         slider->knobWidth = call.SignedArgument(1);
@@ -93,7 +93,7 @@ uint32_t SliderSetWidth(ServiceCall& call) {
     return 0;
 }
 
-uint32_t SliderSetValue(ServiceCall& call) {
+std::uint32_t SliderSetValue(ServiceCall& call) {
     Widget* slider = call.WidgetArgument(0, {WidgetKind::Slider});
     if (slider != nullptr) {
         slider->sliderValue = std::clamp(call.SignedArgument(1), slider->sliderMinimum, slider->sliderMaximum);
@@ -103,7 +103,7 @@ uint32_t SliderSetValue(ServiceCall& call) {
 }
 
 // A scroll bar inside its parent widget: along the right edge, or along the bottom.
-uint32_t ScrollBarCreateAttached(ServiceCall& call) {
+std::uint32_t ScrollBarCreateAttached(ServiceCall& call) {
     AppHost& host = call.Host();
     const Widget* parent = host.Windows().Find(call.Argument(0));
     if (parent == nullptr || parent->kind == WidgetKind::Desktop) {
@@ -111,7 +111,7 @@ uint32_t ScrollBarCreateAttached(ServiceCall& call) {
         return 0;
     }
     const Rect inner = parent->rect.Inset(1);
-    const uint32_t flags = call.Argument(1);
+    const std::uint32_t flags = call.Argument(1);
     const Rect rect = (flags & kScrollBarVertical)
                           ? Rect{inner.Right() - kScrollBarThickness, inner.y, kScrollBarThickness, inner.height}
                           : Rect{inner.x, inner.Bottom() - kScrollBarThickness, inner.width, kScrollBarThickness};
@@ -120,7 +120,7 @@ uint32_t ScrollBarCreateAttached(ServiceCall& call) {
     return scrollBar.handle;
 }
 
-uint32_t DropDownAddString(ServiceCall& call) {
+std::uint32_t DropDownAddString(ServiceCall& call) {
     Widget* dropDown = call.WidgetArgument(0, {WidgetKind::DropDown});
     std::string text;
     if (dropDown == nullptr || !call.ReadText(1, text)) {
@@ -135,7 +135,7 @@ uint32_t DropDownAddString(ServiceCall& call) {
     return 0;
 }
 
-uint32_t ListViewAddColumn(ServiceCall& call) {
+std::uint32_t ListViewAddColumn(ServiceCall& call) {
     Widget* listView = call.WidgetArgument(0, {WidgetKind::ListView});
     std::string title;
     if (listView == nullptr || !call.ReadText(2, title)) {
@@ -151,7 +151,7 @@ uint32_t ListViewAddColumn(ServiceCall& call) {
 }
 
 // One cell per column, taken from the array until its null entry.
-uint32_t ListViewAddRow(ServiceCall& call) {
+std::uint32_t ListViewAddRow(ServiceCall& call) {
     Widget* listView = call.WidgetArgument(0, {WidgetKind::ListView});
     if (listView == nullptr) {
         return 0;
@@ -188,4 +188,4 @@ void AddWidgetServices(ServiceRegistry& registry) {
     registry.Add({834, "LISTBOX_SetText", {A::Handle, A::TextList}, false, ListBoxSetText});
 }
 
-}  // namespace apphost
+}  // namespace termlink::apphost

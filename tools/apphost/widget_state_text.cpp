@@ -5,10 +5,10 @@
 #include "fonts.h"
 #include "gbk_text.h"
 
-namespace apphost {
+namespace termlink::apphost {
 namespace {
 
-std::string Hex(uint32_t value) {
+std::string Hex(std::uint32_t value) {
     char text[16];
     std::snprintf(text, sizeof text, "0x%X", value);
     return text;
@@ -26,7 +26,7 @@ std::string QuotedList(const std::vector<std::string>& texts) {
     return list + "]";
 }
 
-const char* AlignmentName(uint32_t alignment) {
+const char* AlignmentName(std::uint32_t alignment) {
     switch (alignment & 3) {
     case kAlignLeft: return "left";
     case kAlignRight: return "right";
@@ -35,7 +35,7 @@ const char* AlignmentName(uint32_t alignment) {
     }
 }
 
-std::string FontName(uint32_t font) {
+std::string FontName(std::uint32_t font) {
     if (font == 0) {
         return "default";
     }
@@ -103,7 +103,7 @@ std::string FormatWidgetState(const WindowTree& windows) {
         std::snprintf(place, sizeof place, "at %d,%d size %dx%d", window->rect.x, window->rect.y, window->rect.width,
                       window->rect.height);
         text += "window " + std::to_string(window->handle) + " " + WidgetKindName(window->kind) + " id " +
-                Hex(static_cast<uint32_t>(window->id)) + ", parent " + std::to_string(window->parent) + ", " + place;
+                Hex(static_cast<std::uint32_t>(window->id)) + ", parent " + std::to_string(window->parent) + ", " + place;
         if (window->callback != 0) {
             text += ", callback " + Hex(window->callback);
         }
@@ -116,4 +116,4 @@ std::string FormatWidgetState(const WindowTree& windows) {
     return text;
 }
 
-}  // namespace apphost
+}  // namespace termlink::apphost

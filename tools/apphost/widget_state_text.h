@@ -5,8 +5,8 @@
 
 #include "window_model.h"
 
-namespace apphost {
+namespace termlink::apphost {
 
 std::string FormatWidgetState(const WindowTree& windows);
 
-}  // namespace apphost
+}  // namespace termlink::apphost

@@ -1,6 +1,6 @@
 #include "window_model.h"
 
-namespace apphost {
+namespace termlink::apphost {
 
 const char* WidgetKindName(WidgetKind kind) {
     switch (kind) {
@@ -43,9 +43,9 @@ WindowTree::WindowTree(Rect screen) {
     Create(WidgetKind::Desktop, 0, screen);
 }
 
-Widget& WindowTree::Create(WidgetKind kind, uint32_t parent, Rect rect) {
+Widget& WindowTree::Create(WidgetKind kind, std::uint32_t parent, Rect rect) {
     auto widget = std::make_unique<Widget>();
-    widget->handle = static_cast<uint32_t>(windows_.size() + 1);
+    widget->handle = static_cast<std::uint32_t>(windows_.size() + 1);
     widget->kind = kind;
     widget->parent = parent;
     widget->rect = rect;
@@ -53,15 +53,15 @@ Widget& WindowTree::Create(WidgetKind kind, uint32_t parent, Rect rect) {
     return *windows_.back();
 }
 
-Widget* WindowTree::Find(uint32_t handle) {
+Widget* WindowTree::Find(std::uint32_t handle) {
     return handle >= 1 && handle <= windows_.size() ? windows_[handle - 1].get() : nullptr;
 }
 
-const Widget* WindowTree::Find(uint32_t handle) const {
+const Widget* WindowTree::Find(std::uint32_t handle) const {
     return handle >= 1 && handle <= windows_.size() ? windows_[handle - 1].get() : nullptr;
 }
 
-bool WindowTree::IsDescendant(uint32_t handle, uint32_t ancestor) const {
+bool WindowTree::IsDescendant(std::uint32_t handle, std::uint32_t ancestor) const {
     // Parents are created before their children, so the walk up always ends.
     for (const Widget* window = Find(handle); window != nullptr; window = Find(window->parent)) {
         if (window->parent == ancestor) {
@@ -71,7 +71,7 @@ bool WindowTree::IsDescendant(uint32_t handle, uint32_t ancestor) const {
     return false;
 }
 
-Widget* WindowTree::FindDescendant(uint32_t ancestor, int32_t id) {
+Widget* WindowTree::FindDescendant(std::uint32_t ancestor, std::int32_t id) {
     for (auto& window : windows_) {
         if (window->id == id && IsDescendant(window->handle, ancestor)) {
             return window.get();
@@ -80,7 +80,7 @@ Widget* WindowTree::FindDescendant(uint32_t ancestor, int32_t id) {
     return nullptr;
 }
 
-std::vector<const Widget*> WindowTree::ChildrenOf(uint32_t parent) const {
+std::vector<const Widget*> WindowTree::ChildrenOf(std::uint32_t parent) const {
     std::vector<const Widget*> children;
     for (const auto& window : windows_) {
         if (window->parent == parent && window->handle != parent) {
@@ -104,4 +104,4 @@ void WindowTree::InvalidateAll() {
     }
 }
 
-}  // namespace apphost
+}  // namespace termlink::apphost

@@ -9,7 +9,7 @@
 
 #include "geometry.h"
 
-namespace apphost {
+namespace termlink::apphost {
 
 enum class WidgetKind { Desktop, FrameWindow, Button, Text, Edit, ListBox, CheckBox, Slider, DropDown, ListView, ScrollBar };
 
@@ -18,58 +18,58 @@ const char* WidgetKindName(WidgetKind kind);
 enum class EditMode { Text, Hexadecimal, Binary };
 
 // Text alignment as the toolkit numbers it.
-enum Alignment : uint32_t { kAlignLeft = 0, kAlignRight = 1, kAlignCenter = 2 };
+enum Alignment : std::uint32_t { kAlignLeft = 0, kAlignRight = 1, kAlignCenter = 2 };
 
 struct ListViewColumn {
     int width = 0;
     std::string title;  // GBK
-    uint32_t alignment = kAlignLeft;
+    std::uint32_t alignment = kAlignLeft;
 };
 
 struct Widget {
-    uint32_t handle = 0;
+    std::uint32_t handle = 0;
     WidgetKind kind = WidgetKind::Desktop;
-    int32_t id = 0;
-    uint32_t parent = 0;  // 0 for the desktop
+    std::int32_t id = 0;
+    std::uint32_t parent = 0;  // 0 for the desktop
     Rect rect;            // on screen
-    uint16_t flags = 0;
-    int32_t para = 0;
-    uint32_t callback = 0;  // image address of the window's callback, 0 for the toolkit's own
+    std::uint16_t flags = 0;
+    std::int32_t para = 0;
+    std::uint32_t callback = 0;  // image address of the window's callback, 0 for the toolkit's own
     std::string text;       // GBK: caption, label or edit text
-    uint32_t alignment = kAlignLeft;
-    uint32_t font = 0;  // font address handed out by the host, 0 for the default font
+    std::uint32_t alignment = kAlignLeft;
+    std::uint32_t font = 0;  // font address handed out by the host, 0 for the default font
     bool disabled = false;
     bool pressed = false;
     bool invalid = true;  // to be painted
 
     // Edit fields.
     EditMode editMode = EditMode::Text;
-    uint32_t value = 0;
-    uint32_t minimum = 0;
-    uint32_t maximum = 0;
-    int32_t maxLength = 0;
+    std::uint32_t value = 0;
+    std::uint32_t minimum = 0;
+    std::uint32_t maximum = 0;
+    std::int32_t maxLength = 0;
 
     // List boxes and drop-down lists.
     std::vector<std::string> items;
 
     // Check boxes.
-    uint32_t checkState = 0;
+    std::uint32_t checkState = 0;
 
     // Sliders.
-    int32_t knobWidth = 8;
-    int32_t sliderValue = 0;
-    int32_t sliderMinimum = 0;
-    int32_t sliderMaximum = 100;
+    std::int32_t knobWidth = 8;
+    std::int32_t sliderValue = 0;
+    std::int32_t sliderMinimum = 0;
+    std::int32_t sliderMaximum = 100;
 
     // Scroll bars: the flags they were attached with.
-    uint32_t scrollFlags = 0;
+    std::uint32_t scrollFlags = 0;
 
     // List views.
     std::vector<ListViewColumn> columns;
     std::vector<std::vector<std::string>> rows;
 
     // Dialog frames: the value given to GUI_EndDialog.
-    std::optional<int32_t> endValue;
+    std::optional<std::int32_t> endValue;
 };
 
 // What an edit field shows: its text, or its value in hexadecimal or binary digits (as many as the
@@ -78,19 +78,19 @@ std::string EditDisplayText(const Widget& edit);
 
 class WindowTree {
 public:
-    static constexpr uint32_t kDesktopHandle = 1;
+    static constexpr std::uint32_t kDesktopHandle = 1;
 
     explicit WindowTree(Rect screen);
 
-    Widget& Create(WidgetKind kind, uint32_t parent, Rect rect);
-    Widget* Find(uint32_t handle);
-    const Widget* Find(uint32_t handle) const;
+    Widget& Create(WidgetKind kind, std::uint32_t parent, Rect rect);
+    Widget* Find(std::uint32_t handle);
+    const Widget* Find(std::uint32_t handle) const;
     Widget& Desktop() { return *windows_.front(); }
 
     // The descendant of `ancestor` with identifier `id`, depth first in creation order.
-    Widget* FindDescendant(uint32_t ancestor, int32_t id);
-    bool IsDescendant(uint32_t handle, uint32_t ancestor) const;
-    std::vector<const Widget*> ChildrenOf(uint32_t parent) const;
+    Widget* FindDescendant(std::uint32_t ancestor, std::int32_t id);
+    bool IsDescendant(std::uint32_t handle, std::uint32_t ancestor) const;
+    std::vector<const Widget*> ChildrenOf(std::uint32_t parent) const;
 
     // Where children of a window are placed: frames keep their border and title bar.
     Rect ClientArea(const Widget& window) const;
@@ -106,4 +106,4 @@ private:
 constexpr int kFrameBorder = 1;
 constexpr int kFrameTitleHeight = 18;
 
-}  // namespace apphost
+}  // namespace termlink::apphost

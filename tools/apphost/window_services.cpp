@@ -2,27 +2,27 @@
 #include "service_call.h"
 #include "toolkit_values.h"
 
-namespace apphost {
+namespace termlink::apphost {
 namespace {
 
-uint32_t GetDesktopWindow(ServiceCall&) {
+std::uint32_t GetDesktopWindow(ServiceCall&) {
     return WindowTree::kDesktopHandle;
 }
 
 // Returns the previous callback. The window paints again, now through its new callback.
-uint32_t SetCallback(ServiceCall& call) {
+std::uint32_t SetCallback(ServiceCall& call) {
     Widget* window = call.Host().Windows().Find(call.Argument(0));
     if (window == nullptr) {
         call.Note("ignored: no window " + std::to_string(call.Argument(0)));
         return 0;
     }
-    const uint32_t previous = window->callback;
+    const std::uint32_t previous = window->callback;
     window->callback = call.Argument(1);
     window->invalid = true;
     return previous;
 }
 
-uint32_t DefaultProc(ServiceCall& call) {
+std::uint32_t DefaultProc(ServiceCall& call) {
     Machine& machine = call.Host().GetMachine();
     auto messageId = machine.ReadWord(call.Argument(0));
     auto window = machine.ReadWord(call.Argument(0) + 4);
@@ -30,21 +30,21 @@ uint32_t DefaultProc(ServiceCall& call) {
         call.Host().Fail("WM_DefaultProc: the message at " + HexWord(call.Argument(0)) + " is unreadable");
         return 0;
     }
-    call.Host().DefaultProcedure(*window, static_cast<int32_t>(*messageId));
+    call.Host().DefaultProcedure(*window, static_cast<std::int32_t>(*messageId));
     return 0;
 }
 
-uint32_t GetDialogItem(ServiceCall& call) {
+std::uint32_t GetDialogItem(ServiceCall& call) {
     Widget* item = call.Host().Windows().FindDescendant(call.Argument(0), call.SignedArgument(1));
     return item ? item->handle : 0;
 }
 
-uint32_t GetId(ServiceCall& call) {
+std::uint32_t GetId(ServiceCall& call) {
     const Widget* window = call.Host().Windows().Find(call.Argument(0));
-    return window ? static_cast<uint32_t>(window->id) : 0;
+    return window ? static_cast<std::uint32_t>(window->id) : 0;
 }
 
-uint32_t DisableWindow(ServiceCall& call) {
+std::uint32_t DisableWindow(ServiceCall& call) {
     Widget* window = call.Host().Windows().Find(call.Argument(0));
     if (window == nullptr) {
         call.Note("ignored: no window " + std::to_string(call.Argument(0)));
@@ -67,4 +67,4 @@ void AddWindowServices(ServiceRegistry& registry) {
     registry.Add({269, "WM_GetId", {A::Handle}, true, GetId});
 }
 
-}  // namespace apphost
+}  // namespace termlink::apphost

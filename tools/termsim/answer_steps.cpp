@@ -1,6 +1,6 @@
 #include "answer_steps.h"
 
-namespace termsim {
+namespace termlink::termsim {
 
 const char* NameOf(AnswerStep step) {
     switch (step) {
@@ -76,4 +76,4 @@ std::string AnswerStepHelp() {
     return help;
 }
 
-}  // namespace termsim
+}  // namespace termlink::termsim

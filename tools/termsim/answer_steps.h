@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace termsim {
+namespace termlink::termsim {
 
 enum class AnswerStep {
     Echo,        // the command letter sent back (handshake, set clock, restore, remove from bin)
@@ -47,4 +47,4 @@ std::optional<AnswerStep> FindAnswerStep(char command, const std::string& name);
 // The help text listing every command's steps, one command a line.
 std::string AnswerStepHelp();
 
-}  // namespace termsim
+}  // namespace termlink::termsim

@@ -4,7 +4,7 @@
 
 #include "commands.h"
 
-namespace termsim {
+namespace termlink::termsim {
 
 namespace {
 
@@ -128,4 +128,4 @@ void ReceiveRecords(CommandContext& context) {
     context.link.ReceiveGoAhead("end mark");
 }
 
-}  // namespace termsim
+}  // namespace termlink::termsim

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-namespace termsim {
+namespace termlink::termsim {
 
 struct Choices {
     std::uint8_t nameFieldLength = 32;        // N of the file commands: 31 characters and a zero
@@ -18,4 +18,4 @@ struct Choices {
     std::uint32_t idleTimeoutMs = 2000;
 };
 
-}  // namespace termsim
+}  // namespace termlink::termsim

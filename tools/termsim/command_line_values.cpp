@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-namespace termsim {
+namespace termlink::termsim {
 
 bool ParseClock(const std::string& text, ClockSetting* clock, std::string* error) {
     if (text == "fixed") {
@@ -67,4 +67,4 @@ std::optional<ItemSetting> ParseItemSetting(const std::string& text, ItemSet set
     return setting;
 }
 
-}  // namespace termsim
+}  // namespace termlink::termsim

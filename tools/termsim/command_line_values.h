@@ -6,7 +6,7 @@
 
 #include "terminal_model.h"
 
-namespace termsim {
+namespace termlink::termsim {
 
 // "fixed", "now" or "YYYY-MM-DD HH:MM:SS" (years 2000 to 2099).
 bool ParseClock(const std::string& text, ClockSetting* clock, std::string* error);
@@ -20,4 +20,4 @@ struct ItemSetting {
 // "N=TEXT", "N=u32:NUMBER" (4 bytes little-endian) or "N=hex:00AA11"; N is 0 to 255.
 std::optional<ItemSetting> ParseItemSetting(const std::string& text, ItemSet set, std::string* error);
 
-}  // namespace termsim
+}  // namespace termlink::termsim

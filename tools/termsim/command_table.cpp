@@ -1,6 +1,6 @@
 #include "commands.h"
 
-namespace termsim {
+namespace termlink::termsim {
 namespace {
 
 struct CommandEntry {
@@ -75,4 +75,4 @@ std::string NameFromField(const Bytes& field) {
     return FileStore::Normalize(name);
 }
 
-}  // namespace termsim
+}  // namespace termlink::termsim

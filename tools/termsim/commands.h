@@ -8,7 +8,7 @@
 #include "terminal_link.h"
 #include "terminal_model.h"
 
-namespace termsim {
+namespace termlink::termsim {
 
 struct CommandContext {
     std::uint8_t letter;
@@ -54,4 +54,4 @@ std::string NameFromField(const Bytes& field);
 constexpr std::uint8_t kAck = 0xFE;
 constexpr std::uint8_t kRefused = 0xFF;
 
-}  // namespace termsim
+}  // namespace termlink::termsim

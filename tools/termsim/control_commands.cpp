@@ -4,7 +4,7 @@
 
 #include "commands.h"
 
-namespace termsim {
+namespace termlink::termsim {
 
 namespace {
 
@@ -85,4 +85,4 @@ void WriteItem(CommandContext& context) {
     context.link.Reply(AnswerStep::Ack, {kAck});
 }
 
-}  // namespace termsim
+}  // namespace termlink::termsim

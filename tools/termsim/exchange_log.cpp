@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-namespace termsim {
+namespace termlink::termsim {
 
 namespace {
 constexpr std::size_t kLogBytesShown = 24;
@@ -57,4 +57,4 @@ std::string HexText(const std::uint8_t* data, std::size_t n) {
     return text;
 }
 
-}  // namespace termsim
+}  // namespace termlink::termsim

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace termsim {
+namespace termlink::termsim {
 
 class ExchangeLog {
 public:
@@ -36,4 +36,4 @@ private:
 // "31 20 00 04", long data shortened to its first bytes and its length.
 std::string HexText(const std::uint8_t* data, std::size_t n);
 
-}  // namespace termsim
+}  // namespace termlink::termsim

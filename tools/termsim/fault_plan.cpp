@@ -4,7 +4,7 @@
 
 #include "answer_steps.h"
 
-namespace termsim {
+namespace termlink::termsim {
 namespace {
 
 bool ParseNumber(const std::string& text, unsigned long long limit, unsigned long long* value) {
@@ -139,4 +139,4 @@ std::optional<Fault> FaultPlan::Take(char command, const char* step, int occurre
     return std::nullopt;
 }
 
-}  // namespace termsim
+}  // namespace termlink::termsim

@@ -24,7 +24,7 @@
 #include <string>
 #include <vector>
 
-namespace termsim {
+namespace termlink::termsim {
 
 enum class FaultAction { Silent, Late, Wrong, Short, Cut };
 
@@ -62,4 +62,4 @@ private:
     std::vector<Entry> entries_;
 };
 
-}  // namespace termsim
+}  // namespace termlink::termsim

@@ -4,7 +4,7 @@
 
 #include "commands.h"
 
-namespace termsim {
+namespace termlink::termsim {
 
 namespace {
 
@@ -146,4 +146,4 @@ void ActOnBin(CommandContext& context) {
     context.link.Reply(AnswerStep::Final, {done ? kAck : kRefused});
 }
 
-}  // namespace termsim
+}  // namespace termlink::termsim

@@ -8,7 +8,7 @@
 #include <iterator>
 #include <system_error>
 
-namespace termsim {
+namespace termlink::termsim {
 namespace fs = std::filesystem;
 
 namespace {
@@ -240,4 +240,4 @@ void FileStore::MirrorMove(const StoredFile& before, const StoredFile& after) co
                after.deleted ? BinPath(after) : NormalPath(after), ignored);
 }
 
-}  // namespace termsim
+}  // namespace termlink::termsim

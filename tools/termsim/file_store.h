@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace termsim {
+namespace termlink::termsim {
 
 using Bytes = std::vector<std::uint8_t>;
 using DateTime = std::array<std::uint8_t, 6>;  // year - 2000, month, day, hour, minute, second
@@ -78,4 +78,4 @@ private:
     std::string folder_;
 };
 
-}  // namespace termsim
+}  // namespace termlink::termsim

@@ -14,6 +14,8 @@
 #include "plug_commands.h"
 #include "simulator.h"
 
+namespace termsim = termlink::termsim;
+
 namespace {
 
 constexpr const char* kFooter = R"(Fault plan (--fault, repeatable):

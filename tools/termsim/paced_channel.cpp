@@ -2,7 +2,7 @@
 
 #include <thread>
 
-namespace termsim {
+namespace termlink::termsim {
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -57,4 +57,4 @@ std::unique_ptr<termlink::testing::PeerChannel> PaceChannel(std::unique_ptr<term
     return std::make_unique<PacedChannel>(std::move(channel), baud);
 }
 
-}  // namespace termsim
+}  // namespace termlink::termsim

@@ -9,10 +9,10 @@
 
 #include "peer_channel.h"
 
-namespace termsim {
+namespace termlink::termsim {
 
 // channel itself when baud is 0.
 std::unique_ptr<termlink::testing::PeerChannel> PaceChannel(std::unique_ptr<termlink::testing::PeerChannel> channel,
                                                             unsigned baud);
 
-}  // namespace termsim
+}  // namespace termlink::termsim

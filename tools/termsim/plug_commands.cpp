@@ -5,7 +5,7 @@
 
 #include <sstream>
 
-namespace termsim {
+namespace termlink::termsim {
 namespace {
 
 constexpr int kPollMs = 100;  // how often the reader looks at its stop request
@@ -77,4 +77,4 @@ void PlugCommandReader::Run() {
     }
 }
 
-}  // namespace termsim
+}  // namespace termlink::termsim

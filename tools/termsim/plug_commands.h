@@ -16,7 +16,7 @@
 
 #include "simulator.h"
 
-namespace termsim {
+namespace termlink::termsim {
 
 // The answer to one command line; empty for a blank line.
 std::string RunPlugCommand(Simulator& simulator, const std::string& line);
@@ -40,4 +40,4 @@ private:
     std::thread thread_;
 };
 
-}  // namespace termsim
+}  // namespace termlink::termsim

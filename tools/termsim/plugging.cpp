@@ -1,7 +1,7 @@
 // Pulling a USB terminal out and putting it back while the simulator runs.
 #include "simulated_terminal.h"
 
-namespace termsim {
+namespace termlink::termsim {
 
 bool SimulatedTerminal::Plugged() const {
     std::lock_guard<std::mutex> lock(plugMutex_);
@@ -36,4 +36,4 @@ bool SimulatedTerminal::Plug(std::string* error) {
     return true;
 }
 
-}  // namespace termsim
+}  // namespace termlink::termsim

@@ -3,7 +3,7 @@
 #include "commands.h"
 #include "terminal_link.h"
 
-namespace termsim {
+namespace termlink::termsim {
 
 SimulatedTerminal::SimulatedTerminal(std::unique_ptr<termlink::testing::PeerChannel> channel, bool serial,
                                      std::string name, int index, const TerminalOptions& options)
@@ -67,4 +67,4 @@ void SimulatedTerminal::Serve() {
     }
 }
 
-}  // namespace termsim
+}  // namespace termlink::termsim

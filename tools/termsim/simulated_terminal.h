@@ -15,7 +15,7 @@
 #include "peer_channel.h"
 #include "terminal_model.h"
 
-namespace termsim {
+namespace termlink::termsim {
 
 struct TerminalOptions {
     Choices choices;
@@ -74,4 +74,4 @@ private:
     mutable std::mutex plugMutex_;  // one plug or unplug at a time
 };
 
-}  // namespace termsim
+}  // namespace termlink::termsim

@@ -5,7 +5,7 @@
 
 #include "paced_channel.h"
 
-namespace termsim {
+namespace termlink::termsim {
 
 namespace {
 
@@ -84,4 +84,4 @@ void Simulator::Stop() {
     for (auto& terminal : terminals_) terminal->Stop();
 }
 
-}  // namespace termsim
+}  // namespace termlink::termsim

@@ -18,7 +18,7 @@
 #include "simulated_terminal.h"
 #include "usb_root.h"
 
-namespace termsim {
+namespace termlink::termsim {
 
 class Simulator {
 public:
@@ -56,4 +56,4 @@ private:
 // The device folder name of USB terminal `index` of `count`: sorted names keep index order.
 std::string UsbFolderName(int index, int count);
 
-}  // namespace termsim
+}  // namespace termlink::termsim

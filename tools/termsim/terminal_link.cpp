@@ -4,7 +4,7 @@
 #include <chrono>
 #include <thread>
 
-namespace termsim {
+namespace termlink::termsim {
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -186,4 +186,4 @@ bool TerminalLink::Reply(AnswerStep answer, const std::uint8_t* data, std::size_
     return carryOn;
 }
 
-}  // namespace termsim
+}  // namespace termlink::termsim

@@ -18,7 +18,7 @@
 #include "file_store.h"
 #include "peer_channel.h"
 
-namespace termsim {
+namespace termlink::termsim {
 
 class TerminalLink {
 public:
@@ -70,4 +70,4 @@ private:
     bool lineDead_ = false;
 };
 
-}  // namespace termsim
+}  // namespace termlink::termsim

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <ctime>
 
-namespace termsim {
+namespace termlink::termsim {
 namespace {
 
 constexpr std::uint32_t kPageBytes = 4096;
@@ -254,4 +254,4 @@ int TerminalModel::ProgramStarts() const {
     return programStarts_;
 }
 
-}  // namespace termsim
+}  // namespace termlink::termsim

@@ -13,7 +13,7 @@
 
 #include "file_store.h"
 
-namespace termsim {
+namespace termlink::termsim {
 
 enum class ItemSet { Machine, System };
 
@@ -85,4 +85,4 @@ private:
 // Little-endian 32-bit value as an item.
 Bytes U32Item(std::uint32_t value);
 
-}  // namespace termsim
+}  // namespace termlink::termsim

@@ -4,26 +4,26 @@
 #include "app_host.h"
 #include "synthetic_image.h"
 
-namespace apphost {
+namespace termlink::apphost {
 namespace {
 
 using testing::kJumpToLiteral;
 using testing::SlotEntry;
 using testing::SyntheticImageBytes;
 
-void PutWord(std::vector<uint8_t>& bytes, size_t offset, uint32_t word) {
+void PutWord(std::vector<std::uint8_t>& bytes, size_t offset, std::uint32_t word) {
     for (int shift = 0; shift < 32; shift += 8) {
-        bytes[offset + static_cast<size_t>(shift / 8)] = static_cast<uint8_t>(word >> shift);
+        bytes[offset + static_cast<size_t>(shift / 8)] = static_cast<std::uint8_t>(word >> shift);
     }
 }
 
 TEST_CASE("image headers that the host refuses") {
-    const std::vector<uint8_t> valid = SyntheticImageBytes({0x4770});
-    const uint32_t loadedEnd = kImageLoadAddress + static_cast<uint32_t>(valid.size());
+    const std::vector<std::uint8_t> valid = SyntheticImageBytes({0x4770});
+    const std::uint32_t loadedEnd = kImageLoadAddress + static_cast<std::uint32_t>(valid.size());
     struct Case {
         const char* name;
         size_t wordOffset;
-        uint32_t word;
+        std::uint32_t word;
         const char* expected;
     };
     const Case cases[] = {
@@ -38,20 +38,20 @@ TEST_CASE("image headers that the host refuses") {
     for (const Case& testCase : cases) {
         const std::string caseName = testCase.name;
         CAPTURE(caseName);
-        std::vector<uint8_t> bytes = valid;
+        std::vector<std::uint8_t> bytes = valid;
         PutWord(bytes, testCase.wordOffset, testCase.word);
         auto image = ParseImage(bytes);
         REQUIRE_FALSE(image.HasValue());
         CHECK(image.ErrorMessage().find(testCase.expected) != std::string::npos);
     }
     CHECK(ParseImage(valid).HasValue());
-    CHECK(ParseImage(std::vector<uint8_t>(6, 0)).ErrorMessage().find("too short") != std::string::npos);
-    CHECK(ParseImage(std::vector<uint8_t>(kImageMaximumBytes + 1, 0)).ErrorMessage().find("more than") !=
+    CHECK(ParseImage(std::vector<std::uint8_t>(6, 0)).ErrorMessage().find("too short") != std::string::npos);
+    CHECK(ParseImage(std::vector<std::uint8_t>(kImageMaximumBytes + 1, 0)).ErrorMessage().find("more than") !=
           std::string::npos);
     CHECK(LoadImageFile("/nonexistent/widgetdemo.bin").ErrorMessage().find("cannot open") != std::string::npos);
 }
 
-RunReport RunSynthetic(const std::vector<uint8_t>& bytes, uint64_t instructionBudget = 100000) {
+RunReport RunSynthetic(const std::vector<std::uint8_t>& bytes, std::uint64_t instructionBudget = 100000) {
     auto image = ParseImage(bytes);
     REQUIRE_MESSAGE(image.HasValue(), image.ErrorMessage());
     HostOptions options;
@@ -62,11 +62,11 @@ RunReport RunSynthetic(const std::vector<uint8_t>& bytes, uint64_t instructionBu
 }
 
 TEST_CASE("runs that the host stops, each with a message naming the cause") {
-    const uint32_t jumpEnd = testing::SyntheticImageEnd(2, 1);
-    const uint32_t pushEnd = testing::SyntheticImageEnd(4, 1);
+    const std::uint32_t jumpEnd = testing::SyntheticImageEnd(2, 1);
+    const std::uint32_t pushEnd = testing::SyntheticImageEnd(4, 1);
     struct Case {
         const char* name;
-        std::vector<uint8_t> image;
+        std::vector<std::uint8_t> image;
         std::vector<const char*> expected;
     };
     const Case cases[] = {
@@ -97,13 +97,13 @@ TEST_CASE("runs that the host stops, each with a message naming the cause") {
 }
 
 TEST_CASE("service arguments that cannot be right stop the run, or are ignored with a note") {
-    constexpr uint32_t kUnmapped = 0x20000000;
-    constexpr uint32_t kZeroedScratch = kScratchAddress;
+    constexpr std::uint32_t kUnmapped = 0x20000000;
+    constexpr std::uint32_t kZeroedScratch = kScratchAddress;
     struct Case {
         const char* name;
-        uint32_t slot;
-        uint32_t r0;
-        uint32_t r1;
+        std::uint32_t slot;
+        std::uint32_t r0;
+        std::uint32_t r1;
         const char* message;  // of the stop
         const char* note;     // in the service's trace entry, or null
     };
@@ -151,4 +151,4 @@ TEST_CASE("the SystemReset slot ends the run as a terminal reset, with nothing a
 }
 
 }  // namespace
-}  // namespace apphost
+}  // namespace termlink::apphost

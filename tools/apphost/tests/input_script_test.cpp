@@ -3,7 +3,7 @@
 
 #include "input_script.h"
 
-namespace apphost {
+namespace termlink::apphost {
 namespace {
 
 using Kind = InputEvent::Kind;
@@ -49,4 +49,4 @@ TEST_CASE("input script words that are not events are refused with the word name
 }
 
 }  // namespace
-}  // namespace apphost
+}  // namespace termlink::apphost

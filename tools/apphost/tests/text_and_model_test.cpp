@@ -8,7 +8,7 @@
 #include "gbk_text.h"
 #include "window_model.h"
 
-namespace apphost {
+namespace termlink::apphost {
 namespace {
 
 TEST_CASE("GBK texts decode to the characters they encode") {
@@ -35,9 +35,9 @@ TEST_CASE("GBK texts decode to the characters they encode") {
 TEST_CASE("edit fields show numbers with as many digits as their mode and bounds give") {
     struct Case {
         EditMode mode;
-        uint32_t value;
-        uint32_t maximum;
-        int32_t maxLength;
+        std::uint32_t value;
+        std::uint32_t maximum;
+        std::int32_t maxLength;
         std::string shown;
     };
     const Case cases[] = {
@@ -73,4 +73,4 @@ TEST_CASE("the ELF symbol reader refuses files that are not 32-bit little-endian
 }
 
 }  // namespace
-}  // namespace apphost
+}  // namespace termlink::apphost

@@ -13,7 +13,7 @@
 #include "widget_state_text.h"
 #include "widgetdemo_fixture.h"
 
-namespace apphost {
+namespace termlink::apphost {
 namespace {
 
 using testing::EntriesInside;
@@ -21,7 +21,7 @@ using testing::MessageCalls;
 using testing::RunWidgetdemo;
 using testing::ServiceCalls;
 
-constexpr uint32_t kDesktop = WindowTree::kDesktopHandle;
+constexpr std::uint32_t kDesktop = WindowTree::kDesktopHandle;
 
 // The dialog's frame window: the first window created on the desktop.
 const Widget& DialogFrame(const AppHost& host) {
@@ -32,7 +32,7 @@ const Widget& DialogFrame(const AppHost& host) {
     return **frame;
 }
 
-const Widget& DialogItem(AppHost& host, int32_t id) {
+const Widget& DialogItem(AppHost& host, std::int32_t id) {
     const Widget* item = host.Windows().FindDescendant(DialogFrame(host).handle, id);
     REQUIRE_MESSAGE(item != nullptr, "no dialog item with id " << id);
     return *item;
@@ -49,7 +49,7 @@ std::vector<std::string> Names(const std::vector<TraceEntry>& trace, const std::
 TEST_CASE("Enter ends the dialog with 0 and Escape with 1, on the press or on the release") {
     struct Case {
         const char* script;
-        int32_t endValue;
+        std::int32_t endValue;
     };
     const Case cases[] = {
         {"keydown:enter", 0}, {"keyup:enter", 0}, {"enter", 0},
@@ -62,20 +62,20 @@ TEST_CASE("Enter ends the dialog with 0 and Escape with 1, on the press or on th
         CHECK(run.report.outcome == RunReport::Outcome::TerminalReset);
         CHECK(run.report.endValue == testCase.endValue);
         const auto& trace = run.host->Trace();
-        const uint32_t frame = DialogFrame(*run.host).handle;
+        const std::uint32_t frame = DialogFrame(*run.host).handle;
         // The first key message ends the dialog: the release of "enter" is never delivered.
         const auto keys = MessageCalls(trace, frame, kMessageKey);
         REQUIRE(keys.size() == 1);
         const auto inside = EntriesInside(trace, keys.front());
         REQUIRE(Names(trace, inside) == std::vector<std::string>{"GUI_EndDialog"});
-        CHECK(trace[inside.front()].arguments == std::vector<uint32_t>{frame, static_cast<uint32_t>(testCase.endValue)});
+        CHECK(trace[inside.front()].arguments == std::vector<std::uint32_t>{frame, static_cast<std::uint32_t>(testCase.endValue)});
     }
 }
 
 TEST_CASE("OK and Cancel end the dialog when released, not while pressed") {
     struct Case {
         const char* script;
-        std::optional<int32_t> endValue;
+        std::optional<std::int32_t> endValue;
     };
     const Case cases[] = {
         {"click:ok", 0},
@@ -101,7 +101,7 @@ TEST_CASE("OK and Cancel end the dialog when released, not while pressed") {
         CHECK(run.report.endValue == *testCase.endValue);
         REQUIRE(endCalls.size() == 1);
         // Each notification asks for the sender's id; only the release of OK or Cancel ends.
-        const uint32_t frame = DialogFrame(*run.host).handle;
+        const std::uint32_t frame = DialogFrame(*run.host).handle;
         for (size_t call : MessageCalls(trace, frame, kMessageNotifyParent)) {
             const auto inside = EntriesInside(trace, call);
             REQUIRE_FALSE(inside.empty());
@@ -109,7 +109,7 @@ TEST_CASE("OK and Cancel end the dialog when released, not while pressed") {
             const bool ends = std::find(inside.begin(), inside.end(), endCalls.front()) != inside.end();
             CHECK(inside.size() == (ends ? 2u : 1u));
         }
-        CHECK(trace[endCalls.front()].arguments[1] == static_cast<uint32_t>(*testCase.endValue));
+        CHECK(trace[endCalls.front()].arguments[1] == static_cast<std::uint32_t>(*testCase.endValue));
     }
 }
 
@@ -117,7 +117,7 @@ TEST_CASE("other keys and notifications are consumed without default handling") 
     const testing::DemoRun run = RunWidgetdemo("key:65,key:9,keydown:0x100,click:0x120,click:0x121,click:0x130,enter");
     CHECK(run.report.endValue == 0);
     const auto& trace = run.host->Trace();
-    const uint32_t frame = DialogFrame(*run.host).handle;
+    const std::uint32_t frame = DialogFrame(*run.host).handle;
 
     const auto keys = MessageCalls(trace, frame, kMessageKey);
     REQUIRE(keys.size() == 6);  // 65 and 9 pressed and released, 0x100 pressed, then enter
@@ -146,11 +146,11 @@ TEST_CASE("the dialog is built by calling each table row's create function in th
     const auto& trace = run.host->Trace();
     const auto exec = ServiceCalls(trace, "GUI_ExecDialogBox");
     REQUIRE(exec.size() == 1);
-    const std::vector<uint32_t>& arguments = trace[exec.front()].arguments;
+    const std::vector<std::uint32_t>& arguments = trace[exec.front()].arguments;
     const SymbolTable symbols = testing::LoadWidgetdemoSymbols();
-    CHECK(arguments == std::vector<uint32_t>{testing::Symbol(symbols, "_aDialogCreate"), 19,
+    CHECK(arguments == std::vector<std::uint32_t>{testing::Symbol(symbols, "_aDialogCreate"), 19,
                                              testing::Symbol(symbols, "_cbCallback"), 0, 0, 0});
-    const uint32_t slots[] = {800, 276, 276, 739, 739, 359, 359, 739, 359, 739, 359, 506, 306, 306, 725, 725, 334, 334, 555};
+    const std::uint32_t slots[] = {800, 276, 276, 739, 739, 359, 359, 739, 359, 739, 359, 506, 306, 306, 725, 725, 334, 334, 555};
     size_t row = 0;
     for (size_t index : EntriesInside(trace, exec.front())) {
         const TraceEntry& call = trace[index];
@@ -193,13 +193,13 @@ TEST_CASE("WM_INIT_DIALOG fills the widgets in the demo's order") {
     const auto inside = EntriesInside(trace, inits.front());
     CHECK(Names(trace, inside) == expected);
     // The item lookups, by identifier, in the demo's order.
-    std::vector<uint32_t> lookedUp;
+    std::vector<std::uint32_t> lookedUp;
     for (size_t index : inside) {
         if (trace[index].name == "WM_GetDialogItem") {
             lookedUp.push_back(trace[index].arguments.at(1));
         }
     }
-    CHECK(lookedUp == std::vector<uint32_t>{0x100, 0x101, 0x102, 0x103, 0x110, 0x180, 0x181, 0x200, 0x121, 0x120,
+    CHECK(lookedUp == std::vector<std::uint32_t>{0x100, 0x101, 0x102, 0x103, 0x110, 0x180, 0x181, 0x200, 0x121, 0x120,
                                             0x121, 0x130, 0x131});
 }
 
@@ -207,7 +207,7 @@ TEST_CASE("after WM_INIT_DIALOG the widgets hold the demo's content") {
     testing::DemoRun run = RunWidgetdemo("enter");
     AppHost& host = *run.host;
     const SymbolTable symbols = testing::LoadWidgetdemoSymbols();
-    const uint32_t font12 = *FontAddress(12);
+    const std::uint32_t font12 = *FontAddress(12);
 
     const Widget& frame = DialogFrame(host);
     CHECK(frame.text == "Dialog");
@@ -218,7 +218,7 @@ TEST_CASE("after WM_INIT_DIALOG the widgets hold the demo's content") {
 
     struct Label {
         std::string text;
-        uint32_t alignment;
+        std::uint32_t alignment;
     };
     std::vector<Label> labels;
     for (const Widget* child : host.Windows().ChildrenOf(frame.handle)) {
@@ -241,9 +241,9 @@ TEST_CASE("after WM_INIT_DIALOG the widgets hold the demo's content") {
     CHECK(edit1.alignment == kAlignLeft);
 
     struct Number {
-        int32_t id;
+        std::int32_t id;
         EditMode mode;
-        uint32_t maximum;
+        std::uint32_t maximum;
     };
     for (const Number& number : {Number{0x102, EditMode::Hexadecimal, 0xFFFFFF}, Number{0x103, EditMode::Binary, 0xFFFF}}) {
         CAPTURE(number.id);
@@ -296,10 +296,10 @@ TEST_CASE("each desktop repaint clears it to red and centres the caption in whit
     Machine& machine = run.host->GetMachine();
     const auto paints = MessageCalls(trace, kDesktop, kMessagePaint);
     REQUIRE(paints.size() == 3);
-    const uint32_t font24 = *FontAddress(24);
+    const std::uint32_t font24 = *FontAddress(24);
     struct Call {
         std::string name;
-        std::vector<uint32_t> arguments;
+        std::vector<std::uint32_t> arguments;
     };
     for (size_t paint : paints) {
         const auto inside = EntriesInside(trace, paint);
@@ -398,4 +398,4 @@ TEST_CASE("the apphost command runs the demo, reports it and writes its picture"
 #endif
 
 }  // namespace
-}  // namespace apphost
+}  // namespace termlink::apphost

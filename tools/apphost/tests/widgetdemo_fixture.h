@@ -12,7 +12,10 @@
 #include "image_file.h"
 #include "input_script.h"
 
-namespace apphost::testing {
+namespace termlink::testing {
+
+// The host's own names are the vocabulary of its tests.
+using namespace termlink::apphost;
 
 inline const std::string kBuildHint = " (the native tests run the image of the arm build: build the arm preset first)";
 
@@ -42,14 +45,14 @@ inline SymbolTable LoadWidgetdemoSymbols() {
     return *symbols;
 }
 
-inline uint32_t Symbol(const SymbolTable& symbols, const std::string& name) {
+inline std::uint32_t Symbol(const SymbolTable& symbols, const std::string& name) {
     auto found = symbols.find(name);
     REQUIRE_MESSAGE(found != symbols.end(), "the image has no symbol " << name);
     return found->second;
 }
 
 // Address of the service veneer of `slot` (without the Thumb bit).
-inline uint32_t VeneerAddress(const SymbolTable& symbols, uint32_t slot) {
+inline std::uint32_t VeneerAddress(const SymbolTable& symbols, std::uint32_t slot) {
     return slot < 1024 ? Symbol(symbols, "FUNC_ONE") + 4 * slot : Symbol(symbols, "FUNC_TWO") + 4 * (slot - 1024);
 }
 
@@ -86,7 +89,7 @@ inline std::vector<size_t> EntriesInside(const std::vector<TraceEntry>& trace, s
 }
 
 // Indexes of the callback calls that delivered `messageId` to `window`.
-inline std::vector<size_t> MessageCalls(const std::vector<TraceEntry>& trace, uint32_t window, int32_t messageId) {
+inline std::vector<size_t> MessageCalls(const std::vector<TraceEntry>& trace, std::uint32_t window, std::int32_t messageId) {
     std::vector<size_t> calls;
     for (size_t index = 0; index < trace.size(); ++index) {
         const TraceEntry& entry = trace[index];
@@ -107,4 +110,4 @@ inline std::vector<size_t> ServiceCalls(const std::vector<TraceEntry>& trace, co
     return calls;
 }
 
-}  // namespace apphost::testing
+}  // namespace termlink::testing

@@ -7,7 +7,7 @@
 #include "fonts.h"
 #include "widgetdemo_fixture.h"
 
-namespace apphost {
+namespace termlink::apphost {
 namespace {
 
 using testing::LoadWidgetdemo;
@@ -15,19 +15,19 @@ using testing::LoadWidgetdemoSymbols;
 using testing::Symbol;
 using testing::VeneerAddress;
 
-constexpr uint32_t kMemoryBudget = 19296;
-constexpr uint32_t kLibspaceBytes = 96;
-constexpr uint32_t kHeapBytes = 512;
+constexpr std::uint32_t kMemoryBudget = 19296;
+constexpr std::uint32_t kLibspaceBytes = 96;
+constexpr std::uint32_t kHeapBytes = 512;
 
-uint32_t LoadedWord(const ImageFile& image, uint32_t address) {
+std::uint32_t LoadedWord(const ImageFile& image, std::uint32_t address) {
     const size_t offset = address - kImageLoadAddress;
     REQUIRE(offset + 4 <= image.loadedBytes.size());
-    uint32_t word = 0;
+    std::uint32_t word = 0;
     std::memcpy(&word, image.loadedBytes.data() + offset, 4);  // the host is little-endian like the image
     return word;
 }
 
-std::string LoadedText(const ImageFile& image, uint32_t address) {
+std::string LoadedText(const ImageFile& image, std::uint32_t address) {
     REQUIRE(address >= kImageLoadAddress);
     REQUIRE(address - kImageLoadAddress < image.loadedBytes.size());
     const char* text = reinterpret_cast<const char*>(image.loadedBytes.data() + (address - kImageLoadAddress));
@@ -48,12 +48,12 @@ TEST_CASE("the header holds the entry address in Thumb state, then the end of th
 TEST_CASE("the zero-initialised region follows the loaded bytes: run-time data, heap, stack") {
     const ImageFile image = LoadWidgetdemo();
     const SymbolTable symbols = LoadWidgetdemoSymbols();
-    const uint32_t loadedEnd = image.LoadedEnd();
+    const std::uint32_t loadedEnd = image.LoadedEnd();
     CHECK(Symbol(symbols, "__libspace_start") == loadedEnd);
     CHECK(Symbol(symbols, "Heap_Mem") == loadedEnd + kLibspaceBytes);
     CHECK(Symbol(symbols, "Stack_Mem") == loadedEnd + kLibspaceBytes + kHeapBytes);
     CHECK(image.endAddress == loadedEnd + kLibspaceBytes + kHeapBytes + kImageStackBytes);
-    const uint32_t inMemory = image.endAddress - kImageLoadAddress;
+    const std::uint32_t inMemory = image.endAddress - kImageLoadAddress;
     MESSAGE("widgetdemo: " << image.loadedBytes.size() << " loaded bytes, " << inMemory << " bytes in memory");
     CHECK(inMemory <= kMemoryBudget);
 }
@@ -65,10 +65,10 @@ TEST_CASE("service veneer k enters the OS slot at 0x08010231 + 4k, for every slo
     REQUIRE(created.HasValue());
     Machine& machine = **created;
     int failures = 0;
-    for (uint32_t slot = 0; slot < kSlotCount && failures < 5; ++slot) {
-        const uint32_t veneer = VeneerAddress(symbols, slot);
+    for (std::uint32_t slot = 0; slot < kSlotCount && failures < 5; ++slot) {
+        const std::uint32_t veneer = VeneerAddress(symbols, slot);
         // LDR.W PC, [PC, #imm12]: imm12 4092 in the first block, 2184 in the second.
-        const uint32_t expectedInstruction = slot < 1024 ? 0xFFFCF8DF : 0xF888F8DF;
+        const std::uint32_t expectedInstruction = slot < 1024 ? 0xFFFCF8DF : 0xF888F8DF;
         machine.Write(Register::R0, slot);
         machine.Write(Register::Sp, image.endAddress);
         machine.Write(Register::Lr, kReturnTrapAddress | 1);
@@ -89,7 +89,7 @@ TEST_CASE("service veneer k enters the OS slot at 0x08010231 + 4k, for every slo
 TEST_CASE("the veneers carry the service names; five slots are bound without a name") {
     const SymbolTable symbols = LoadWidgetdemoSymbols();
     struct Named {
-        uint32_t slot;
+        std::uint32_t slot;
         const char* name;
     };
     const Named named[] = {
@@ -119,9 +119,9 @@ TEST_CASE("the veneers carry the service names; five slots are bound without a n
         CAPTURE(entryName);
         CHECK(Symbol(symbols, entry.name) == (VeneerAddress(symbols, entry.slot) | 1));
     }
-    for (uint32_t slot : {808u, 1039u, 1048u, 1049u, 1050u}) {
+    for (std::uint32_t slot : {808u, 1039u, 1048u, 1049u, 1050u}) {
         CAPTURE(slot);
-        const uint32_t veneer = VeneerAddress(symbols, slot) | 1;
+        const std::uint32_t veneer = VeneerAddress(symbols, slot) | 1;
         CHECK(std::none_of(symbols.begin(), symbols.end(), [&](const auto& symbol) { return symbol.second == veneer; }));
     }
 }
@@ -130,11 +130,11 @@ TEST_CASE("the dialog table, list box texts and list view row are constant data 
     const ImageFile image = LoadWidgetdemo();
     const SymbolTable symbols = LoadWidgetdemoSymbols();
     struct Row {
-        uint32_t slot;
+        std::uint32_t slot;
         const char* name;  // null: no text
-        int16_t id, x0, y0, xSize, ySize;
-        uint16_t flags;
-        int32_t para;
+        std::int16_t id, x0, y0, xSize, ySize;
+        std::uint16_t flags;
+        std::int32_t para;
     };
     const Row rows[] = {
         {800, "Dialog", 0, 0, 5, 240, 300, 0x10, 0},
@@ -157,28 +157,28 @@ TEST_CASE("the dialog table, list box texts and list view row are constant data 
         {334, nullptr, 0x181, 170, 60, 60, 60, 0, 3},
         {555, nullptr, 0x200, 0, 210, 240, 60, 0, 3},
     };
-    const uint32_t table = Symbol(symbols, "_aDialogCreate");
+    const std::uint32_t table = Symbol(symbols, "_aDialogCreate");
     for (size_t index = 0; index < std::size(rows); ++index) {
         CAPTURE(index);
         const Row& row = rows[index];
-        const uint32_t at = table + static_cast<uint32_t>(28 * index);
+        const std::uint32_t at = table + static_cast<std::uint32_t>(28 * index);
         CHECK(LoadedWord(image, at) == (VeneerAddress(symbols, row.slot) | 1));
-        const uint32_t name = LoadedWord(image, at + 4);
+        const std::uint32_t name = LoadedWord(image, at + 4);
         if (row.name == nullptr) {
             CHECK(name == 0);
         } else {
             CHECK(LoadedText(image, name) == row.name);
         }
-        const uint32_t idAndX = LoadedWord(image, at + 8);
-        const uint32_t yAndWidth = LoadedWord(image, at + 12);
-        const uint32_t heightAndFlags = LoadedWord(image, at + 16);
-        CHECK(static_cast<int16_t>(idAndX) == row.id);
-        CHECK(static_cast<int16_t>(idAndX >> 16) == row.x0);
-        CHECK(static_cast<int16_t>(yAndWidth) == row.y0);
-        CHECK(static_cast<int16_t>(yAndWidth >> 16) == row.xSize);
-        CHECK(static_cast<int16_t>(heightAndFlags) == row.ySize);
-        CHECK(static_cast<uint16_t>(heightAndFlags >> 16) == row.flags);
-        CHECK(static_cast<int32_t>(LoadedWord(image, at + 20)) == row.para);
+        const std::uint32_t idAndX = LoadedWord(image, at + 8);
+        const std::uint32_t yAndWidth = LoadedWord(image, at + 12);
+        const std::uint32_t heightAndFlags = LoadedWord(image, at + 16);
+        CHECK(static_cast<std::int16_t>(idAndX) == row.id);
+        CHECK(static_cast<std::int16_t>(idAndX >> 16) == row.x0);
+        CHECK(static_cast<std::int16_t>(yAndWidth) == row.y0);
+        CHECK(static_cast<std::int16_t>(yAndWidth >> 16) == row.xSize);
+        CHECK(static_cast<std::int16_t>(heightAndFlags) == row.ySize);
+        CHECK(static_cast<std::uint16_t>(heightAndFlags >> 16) == row.flags);
+        CHECK(static_cast<std::int32_t>(LoadedWord(image, at + 20)) == row.para);
         CHECK(LoadedWord(image, at + 24) == 0);
     }
 
@@ -193,18 +193,18 @@ TEST_CASE("the dialog table, list box texts and list view row are constant data 
     for (const TextArray& array : arrays) {
         const std::string arraySymbol = array.symbol;
         CAPTURE(arraySymbol);
-        const uint32_t at = Symbol(symbols, array.symbol);
+        const std::uint32_t at = Symbol(symbols, array.symbol);
         for (size_t index = 0; index < array.texts.size(); ++index) {
-            CHECK(LoadedText(image, LoadedWord(image, at + static_cast<uint32_t>(4 * index))) == array.texts[index]);
+            CHECK(LoadedText(image, LoadedWord(image, at + static_cast<std::uint32_t>(4 * index))) == array.texts[index]);
         }
-        CHECK(LoadedWord(image, at + static_cast<uint32_t>(4 * array.texts.size())) == 0);
+        CHECK(LoadedWord(image, at + static_cast<std::uint32_t>(4 * array.texts.size())) == 0);
     }
 }
 
 TEST_CASE("start-up pieces: one zero-fill region entry, the stack and heap values, the exit to SystemReset") {
     const ImageFile image = LoadWidgetdemo();
     const SymbolTable symbols = LoadWidgetdemoSymbols();
-    const uint32_t tableStart = Symbol(symbols, "__region_table_start");
+    const std::uint32_t tableStart = Symbol(symbols, "__region_table_start");
     REQUIRE(Symbol(symbols, "__region_table_end") == tableStart + 8);
     CHECK(LoadedWord(image, tableStart) == image.LoadedEnd());
     CHECK(LoadedWord(image, tableStart + 4) == image.endAddress - image.LoadedEnd());
@@ -212,8 +212,8 @@ TEST_CASE("start-up pieces: one zero-fill region entry, the stack and heap value
     auto created = Machine::Create(image, {});
     REQUIRE(created.HasValue());
     Machine& machine = **created;
-    const uint32_t heap = Symbol(symbols, "Heap_Mem");
-    const uint32_t stack = Symbol(symbols, "Stack_Mem");
+    const std::uint32_t heap = Symbol(symbols, "Heap_Mem");
+    const std::uint32_t stack = Symbol(symbols, "Stack_Mem");
 
     // Called on the temporary stack at the top of the 96 bytes of run-time data.
     machine.Write(Register::Sp, Symbol(symbols, "__libspace_start") + kLibspaceBytes);
@@ -235,20 +235,20 @@ TEST_CASE("start-up pieces: one zero-fill region entry, the stack and heap value
 
 TEST_CASE("start-up: zeroed region, stack top and FPSCR 0x03000000 when main starts, whatever memory held") {
     const SymbolTable symbols = LoadWidgetdemoSymbols();
-    for (uint8_t fill : {uint8_t{0xA5}, uint8_t{0xFF}, uint8_t{0x5A}}) {
+    for (std::uint8_t fill : {std::uint8_t{0xA5}, std::uint8_t{0xFF}, std::uint8_t{0x5A}}) {
         CAPTURE(static_cast<int>(fill));
         HostOptions options;
         options.machine.fillByte = fill;
         auto host = testing::CreateWidgetdemoHost("enter", options);
         const ImageFile& image = host->GetMachine().Image();
-        const uint32_t zeroStart = image.LoadedEnd();
+        const std::uint32_t zeroStart = image.LoadedEnd();
         const size_t zeroBytes = image.endAddress - zeroStart;
 
         struct Snapshot {
             int hits = 0;
-            std::vector<uint8_t> region;
-            uint32_t fpscr = 0;
-            uint32_t stackPointer = 0;
+            std::vector<std::uint8_t> region;
+            std::uint32_t fpscr = 0;
+            std::uint32_t stackPointer = 0;
         };
         Snapshot atEntry;
         Snapshot atMain;
@@ -267,13 +267,13 @@ TEST_CASE("start-up: zeroed region, stack top and FPSCR 0x03000000 when main sta
         CHECK(report.outcome == RunReport::Outcome::TerminalReset);
 
         REQUIRE(atEntry.hits == 1);
-        CHECK(std::all_of(atEntry.region.begin(), atEntry.region.end(), [&](uint8_t byte) { return byte == fill; }));
+        CHECK(std::all_of(atEntry.region.begin(), atEntry.region.end(), [&](std::uint8_t byte) { return byte == fill; }));
         CHECK(atEntry.fpscr != 0x03000000);
 
         REQUIRE(atMain.hits == 1);
-        const auto firstNonZero = std::find_if(atMain.region.begin(), atMain.region.end(), [](uint8_t b) { return b; });
+        const auto firstNonZero = std::find_if(atMain.region.begin(), atMain.region.end(), [](std::uint8_t b) { return b; });
         CHECK_MESSAGE(firstNonZero == atMain.region.end(),
-                      "non-zero byte at " << HexWord(zeroStart + static_cast<uint32_t>(firstNonZero - atMain.region.begin())));
+                      "non-zero byte at " << HexWord(zeroStart + static_cast<std::uint32_t>(firstNonZero - atMain.region.begin())));
         CHECK(atMain.fpscr == 0x03000000);  // the start-up's floating-point instruction ran
         CHECK(atMain.stackPointer == image.endAddress);
     }
@@ -309,4 +309,4 @@ TEST_CASE("main's result goes to SystemReset; nothing runs after it; the stack s
 }
 
 }  // namespace
-}  // namespace apphost
+}  // namespace termlink::apphost
