@@ -13,7 +13,8 @@ inline std::uint16_t ReadLittle16(const std::uint8_t* bytes) {
 
 inline std::uint32_t ReadLittle32(const std::uint8_t* bytes) {
     return static_cast<std::uint32_t>(bytes[0]) | (static_cast<std::uint32_t>(bytes[1]) << 8) |
-           (static_cast<std::uint32_t>(bytes[2]) << 16) | (static_cast<std::uint32_t>(bytes[3]) << 24);
+           (static_cast<std::uint32_t>(bytes[2]) << 16) |
+           (static_cast<std::uint32_t>(bytes[3]) << 24);
 }
 
 inline void WriteLittle16(std::uint16_t value, std::uint8_t* bytes) {
@@ -22,7 +23,8 @@ inline void WriteLittle16(std::uint16_t value, std::uint8_t* bytes) {
 }
 
 inline void WriteLittle32(std::uint32_t value, std::uint8_t* bytes) {
-    for (int i = 0; i < 4; ++i) bytes[i] = static_cast<std::uint8_t>(value >> (8 * i));
+    for (int i = 0; i < 4; ++i)
+        bytes[i] = static_cast<std::uint8_t>(value >> (8 * i));
 }
 
 inline void WriteBig16(std::uint16_t value, std::uint8_t* bytes) {
@@ -31,7 +33,8 @@ inline void WriteBig16(std::uint16_t value, std::uint8_t* bytes) {
 }
 
 inline void WriteBig32(std::uint32_t value, std::uint8_t* bytes) {
-    for (int i = 0; i < 4; ++i) bytes[i] = static_cast<std::uint8_t>(value >> (8 * (3 - i)));
+    for (int i = 0; i < 4; ++i)
+        bytes[i] = static_cast<std::uint8_t>(value >> (8 * (3 - i)));
 }
 
 }  // namespace termlink

@@ -108,7 +108,9 @@ int main(int argc, char** argv) {
         arg = 3;
     }
     if (argc - arg != 3 || baud < 0) {
-        std::fprintf(stderr, "usage: line_relay [--baud B] READY_FILE END_A END_B (END: new or a tty path)\n");
+        std::fprintf(
+            stderr,
+            "usage: line_relay [--baud B] READY_FILE END_A END_B (END: new or a tty path)\n");
         return 2;
     }
     End a, b;
@@ -116,9 +118,10 @@ int main(int argc, char** argv) {
         std::perror("line_relay");
         return 1;
     }
-    const Clock::duration byteTime =
-        baud == 0 ? Clock::duration::zero()
-                  : std::chrono::duration_cast<Clock::duration>(std::chrono::nanoseconds(10'000'000'000LL / baud));
+    const Clock::duration byteTime = baud == 0
+                                         ? Clock::duration::zero()
+                                         : std::chrono::duration_cast<Clock::duration>(
+                                               std::chrono::nanoseconds(10'000'000'000LL / baud));
     {
         const std::string readyFile = argv[arg];
         std::ofstream ready(readyFile + ".part");

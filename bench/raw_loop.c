@@ -31,11 +31,11 @@ enum { kBlock = 1024, kAck = 0xFE, kSettleMs = 50, kMaxBytes = 16 << 20 };
 /* ---- one link: a tty (bytes) or a pair of packet sockets (messages) ------------------------ */
 
 typedef struct Link {
-    int in, out;  /* the same descriptor on a tty */
+    int in, out; /* the same descriptor on a tty */
     int packet;
 } Link;
 
-static int SendAll(const Link *link, const uint8_t *data, size_t n) {
+static int SendAll(const Link* link, const uint8_t* data, size_t n) {
     if (link->packet) return send(link->out, data, n, MSG_NOSIGNAL) == (ssize_t)n;
     size_t done = 0;
     while (done < n) {
@@ -49,7 +49,7 @@ static int SendAll(const Link *link, const uint8_t *data, size_t n) {
 
 /* n bytes from a tty, or one message of up to n bytes from a packet socket (its length must be
  * n). Blocking reads: the loop has nothing else to wait for. */
-static int ReceiveAll(const Link *link, uint8_t *buffer, size_t n) {
+static int ReceiveAll(const Link* link, uint8_t* buffer, size_t n) {
     if (link->packet) return recv(link->in, buffer, n, 0) == (ssize_t)n;
     size_t done = 0;
     while (done < n) {
@@ -70,19 +70,21 @@ static void MakeRaw(int fd) {
     (void)tcsetattr(fd, TCSANOW, &line);
 }
 
-static void PutLe32(uint8_t *at, uint32_t value) {
-    for (int i = 0; i < 4; ++i) at[i] = (uint8_t)(value >> (8 * i));
+static void PutLe32(uint8_t* at, uint32_t value) {
+    for (int i = 0; i < 4; ++i)
+        at[i] = (uint8_t)(value >> (8 * i));
 }
 
-static uint32_t GetLe32(const uint8_t *at) {
+static uint32_t GetLe32(const uint8_t* at) {
     return (uint32_t)at[0] | (uint32_t)at[1] << 8 | (uint32_t)at[2] << 16 | (uint32_t)at[3] << 24;
 }
 
-/* ---- the far end ------------------------------------------------------------------------------ */
+/* ---- the far end ------------------------------------------------------------------------------
+ */
 
 /* One transfer: 'D' size, then the blocks with an ACK each and a closing ACK; or 'U' size, ACK,
  * then a block for every go-ahead byte and a closing ACK after the last go-ahead. */
-static int ServeOne(const Link *link, uint8_t *store) {
+static int ServeOne(const Link* link, uint8_t* store) {
     uint8_t head[5];
     if (!ReceiveAll(link, head, 5)) return 0;
     uint32_t size = GetLe32(head + 1);
@@ -105,26 +107,27 @@ static int ServeOne(const Link *link, uint8_t *store) {
     return ReceiveAll(link, &go, 1) && go == kAck && SendAll(link, &ack, 1);
 }
 
-static int ServePty(const char *readyFile, uint8_t *store) {
+static int ServePty(const char* readyFile, uint8_t* store) {
     int master = posix_openpt(O_RDWR | O_NOCTTY);
     if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) return perror("pty"), 1;
-    const char *path = ptsname(master);
+    const char* path = ptsname(master);
     int held = open(path, O_RDWR | O_NOCTTY); /* keeps the line up between the PC's opens */
     MakeRaw(held);
-    FILE *ready = fopen(readyFile, "w");
+    FILE* ready = fopen(readyFile, "w");
     if (held < 0 || ready == NULL) return perror("pty"), 1;
     fprintf(ready, "%s\n", path);
     fclose(ready);
     Link link = {master, master, 0};
-    for (;;) (void)ServeOne(&link, store);
+    for (;;)
+        (void)ServeOne(&link, store);
 }
 
-static int Listen(const char *folder, int pipe) {
+static int Listen(const char* folder, int pipe) {
     struct sockaddr_un address = {.sun_family = AF_UNIX};
     snprintf(address.sun_path, sizeof address.sun_path, "%s/%d", folder, pipe);
     unlink(address.sun_path);
     int fd = socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
-    if (fd < 0 || bind(fd, (struct sockaddr *)&address, sizeof address) != 0 || listen(fd, 8) != 0) {
+    if (fd < 0 || bind(fd, (struct sockaddr*)&address, sizeof address) != 0 || listen(fd, 8) != 0) {
         perror(address.sun_path);
         exit(1);
     }
@@ -132,11 +135,12 @@ static int Listen(const char *folder, int pipe) {
 }
 
 /* The PC connects to "2" (it reads there) and then to "3" (it writes there) for every link. */
-static int ServeUsb(const char *folder, uint8_t *store) {
+static int ServeUsb(const char* folder, uint8_t* store) {
     (void)mkdir(folder, 0755);
     int toPc = Listen(folder, 2), fromPc = Listen(folder, 3);
     for (;;) {
-        Link link = {accept4(fromPc, NULL, NULL, SOCK_CLOEXEC), accept4(toPc, NULL, NULL, SOCK_CLOEXEC), 1};
+        Link link = {accept4(fromPc, NULL, NULL, SOCK_CLOEXEC),
+                     accept4(toPc, NULL, NULL, SOCK_CLOEXEC), 1};
         if (link.in >= 0 && link.out >= 0) (void)ServeOne(&link, store);
         close(link.in);
         close(link.out);
@@ -144,20 +148,21 @@ static int ServeUsb(const char *folder, uint8_t *store) {
     return 0;
 }
 
-/* ---- the PC's side ---------------------------------------------------------------------------- */
+/* ---- the PC's side ----------------------------------------------------------------------------
+ */
 
-static int ConnectPipe(const char *folder, int pipe) {
+static int ConnectPipe(const char* folder, int pipe) {
     struct sockaddr_un address = {.sun_family = AF_UNIX};
     snprintf(address.sun_path, sizeof address.sun_path, "%s/%d", folder, pipe);
     int fd = socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
-    if (fd >= 0 && connect(fd, (struct sockaddr *)&address, sizeof address) != 0) {
+    if (fd >= 0 && connect(fd, (struct sockaddr*)&address, sizeof address) != 0) {
         close(fd);
         return -1;
     }
     return fd;
 }
 
-static int OpenLink(const char *kind, const char *path, Link *link) {
+static int OpenLink(const char* kind, const char* path, Link* link) {
     if (strcmp(kind, "usb") == 0) {
         link->packet = 1;
         link->in = ConnectPipe(path, 2);
@@ -182,7 +187,7 @@ static double Seconds(clockid_t clock) {
     return (double)now.tv_sec + (double)now.tv_nsec / 1e9;
 }
 
-static int Download(const Link *link, FILE *file) {
+static int Download(const Link* link, FILE* file) {
     struct stat st;
     if (fstat(fileno(file), &st) != 0) return 0;
     uint8_t head[5] = {'D'}, block[kBlock], ack = 0;
@@ -195,7 +200,7 @@ static int Download(const Link *link, FILE *file) {
     return ReceiveAll(link, &ack, 1) && ack == kAck;
 }
 
-static int Upload(const Link *link, FILE *file, uint32_t size) {
+static int Upload(const Link* link, FILE* file, uint32_t size) {
     uint8_t head[5] = {'U'}, block[kBlock], ack = 0;
     const uint8_t go = kAck;
     PutLe32(head + 1, size);
@@ -208,31 +213,37 @@ static int Upload(const Link *link, FILE *file, uint32_t size) {
     return SendAll(link, &go, 1) && ReceiveAll(link, &ack, 1) && ack == kAck;
 }
 
-static int Transfer(int argc, char **argv) {
+static int Transfer(int argc, char** argv) {
     const int upload = strcmp(argv[1], "upload") == 0;
     if (argc < (upload ? 6 : 5)) return 2;
-    FILE *file = fopen(argv[4], upload ? "wb" : "rb");
+    FILE* file = fopen(argv[4], upload ? "wb" : "rb");
     if (file == NULL) return perror(argv[4]), 1;
     const double wall0 = Seconds(CLOCK_MONOTONIC), cpu0 = Seconds(CLOCK_PROCESS_CPUTIME_ID);
     Link link;
     int ok = OpenLink(argv[2], argv[3], &link);
-    if (ok) ok = upload ? Upload(&link, file, (uint32_t)strtoul(argv[5], NULL, 10)) : Download(&link, file);
+    if (ok)
+        ok = upload ? Upload(&link, file, (uint32_t)strtoul(argv[5], NULL, 10))
+                    : Download(&link, file);
     close(link.in);
     if (link.out != link.in) close(link.out);
     ok = fclose(file) == 0 && ok;
-    printf("%.6f %.6f\n", Seconds(CLOCK_MONOTONIC) - wall0, Seconds(CLOCK_PROCESS_CPUTIME_ID) - cpu0);
+    printf("%.6f %.6f\n", Seconds(CLOCK_MONOTONIC) - wall0,
+           Seconds(CLOCK_PROCESS_CPUTIME_ID) - cpu0);
     return ok ? 0 : 1;
 }
 
-int main(int argc, char **argv) {
+int main(int argc, char** argv) {
     if (argc >= 4 && strcmp(argv[1], "serve") == 0) {
-        uint8_t *store = calloc(kMaxBytes, 1);
-        for (size_t i = 0; store != NULL && i < kMaxBytes; ++i) store[i] = (uint8_t)(i * 7 + (i >> 10));
+        uint8_t* store = calloc(kMaxBytes, 1);
+        for (size_t i = 0; store != NULL && i < kMaxBytes; ++i)
+            store[i] = (uint8_t)(i * 7 + (i >> 10));
         if (store == NULL) return 1;
         return strcmp(argv[2], "usb") == 0 ? ServeUsb(argv[3], store) : ServePty(argv[3], store);
     }
-    if (argc >= 5 && (strcmp(argv[1], "download") == 0 || strcmp(argv[1], "upload") == 0)) return Transfer(argc, argv);
-    fprintf(stderr, "usage: raw_loop serve pty READY_FILE | serve usb FOLDER |\n"
-                    "       download pty|usb PATH FILE | upload pty|usb PATH FILE BYTES\n");
+    if (argc >= 5 && (strcmp(argv[1], "download") == 0 || strcmp(argv[1], "upload") == 0))
+        return Transfer(argc, argv);
+    fprintf(stderr,
+            "usage: raw_loop serve pty READY_FILE | serve usb FOLDER |\n"
+            "       download pty|usb PATH FILE | upload pty|usb PATH FILE BYTES\n");
     return 2;
 }

@@ -30,7 +30,8 @@ long PeakResidentKiB() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 4 || (std::strcmp(argv[1], "dbf2txt") != 0 && std::strcmp(argv[1], "txt2dbf") != 0)) {
+    if (argc < 4 ||
+        (std::strcmp(argv[1], "dbf2txt") != 0 && std::strcmp(argv[1], "txt2dbf") != 0)) {
         std::fprintf(stderr, "usage: %s dbf2txt|txt2dbf INPUT OUTPUT [DELIMITER]\n", argv[0]);
         return 2;
     }
@@ -43,8 +44,8 @@ int main(int argc, char** argv) {
     }
 
     const auto start = std::chrono::steady_clock::now();
-    const ResultCode result = toText ? tlDbfToTxt(argv[2], argv[3], delimiter)
-                                     : tlTxtToDbf(argv[2], argv[3], delimiter);
+    const ResultCode result =
+        toText ? tlDbfToTxt(argv[2], argv[3], delimiter) : tlTxtToDbf(argv[2], argv[3], delimiter);
     const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
 
     const double seconds = elapsed.count();

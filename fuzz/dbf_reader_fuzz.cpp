@@ -14,7 +14,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     termlink::testing::WriteScratch(dbfPath, data, size);
 
     const ResultCode converted = tlDbfToTxt(dbfPath.c_str(), textPath.c_str(), ',');
-    if (converted != TL_OK && converted != TL_FILE_OPEN_ERROR && converted != TL_FILE_FORMAT_ERROR) {
+    if (converted != TL_OK && converted != TL_FILE_OPEN_ERROR &&
+        converted != TL_FILE_FORMAT_ERROR) {
         std::abort();
     }
 

@@ -27,7 +27,9 @@ public:
     std::uint8_t* data() { return bytes_.data() + kGuardBytes; }
     char* chars() { return reinterpret_cast<char*>(data()); }
     template <typename T>
-    T* as() { return reinterpret_cast<T*>(data()); }
+    T* as() {
+        return reinterpret_cast<T*>(data());
+    }
     std::size_t size() const { return size_; }
 
     // Aborts, naming the buffer and the side, when a guard byte changed.
@@ -40,7 +42,8 @@ public:
 
 private:
     [[noreturn]] void Fail(const char* side, std::size_t distance) const {
-        std::fprintf(stderr, "guard bytes changed %zu byte(s) %s the caller's buffer %s (%zu bytes)\n",
+        std::fprintf(stderr,
+                     "guard bytes changed %zu byte(s) %s the caller's buffer %s (%zu bytes)\n",
                      distance, side, name_, size_);
         std::abort();
     }

@@ -23,18 +23,21 @@ namespace {
 using termlink::testing::GuardedBuffer;
 
 constexpr std::int32_t kSerialPort = 1;
-constexpr std::size_t kItemBuffer = 256;    // an item read: at most 255 bytes and a NUL
-constexpr std::size_t kItemData = 255;      // an item written: as much as the terminal asks
-constexpr std::size_t kMostRecords = 65535; // any file list fits
-constexpr std::int32_t kMemoryAsked = 600;  // more than one block of most terminals
+constexpr std::size_t kItemBuffer = 256;     // an item read: at most 255 bytes and a NUL
+constexpr std::size_t kItemData = 255;       // an item written: as much as the terminal asks
+constexpr std::size_t kMostRecords = 65535;  // any file list fits
+constexpr std::int32_t kMemoryAsked = 600;   // more than one block of most terminals
 
 struct Paths {
-    std::string source = termlink::testing::ScratchPath("source.dbf");     // sent by the downloads
-    std::string received = termlink::testing::ScratchPath("received.dbf"); // written by the uploads
+    std::string source = termlink::testing::ScratchPath("source.dbf");  // sent by the downloads
+    std::string received =
+        termlink::testing::ScratchPath("received.dbf");  // written by the uploads
     Paths() {
         std::string content;
-        for (int i = 0; i < 700; ++i) content.push_back(static_cast<char>(i * 7));
-        termlink::testing::WriteScratch(source, reinterpret_cast<const std::uint8_t*>(content.data()), content.size());
+        for (int i = 0; i < 700; ++i)
+            content.push_back(static_cast<char>(i * 7));
+        termlink::testing::WriteScratch(
+            source, reinterpret_cast<const std::uint8_t*>(content.data()), content.size());
     }
 };
 
@@ -92,9 +95,11 @@ ResultCode UploadFile(std::int32_t port) {
     return tlUploadFile(port, "meter.dbf", ScratchPaths().received.c_str());
 }
 
-ResultCode FileList(std::int32_t port, ResultCode (*list)(std::int32_t, FileInfoRecord*, std::int32_t*)) {
+ResultCode FileList(std::int32_t port,
+                    ResultCode (*list)(std::int32_t, FileInfoRecord*, std::int32_t*)) {
     GuardedBuffer count("file count", sizeof(std::int32_t), 0x77);
-    const ResultCode result = list(port, RecordBuffer().as<FileInfoRecord>(), count.as<std::int32_t>());
+    const ResultCode result =
+        list(port, RecordBuffer().as<FileInfoRecord>(), count.as<std::int32_t>());
     RecordBuffer().Check();
     const std::int32_t counted = *count.as<std::int32_t>();
     if (counted < 0 || counted > static_cast<std::int32_t>(kMostRecords)) {
@@ -121,7 +126,8 @@ ResultCode UploadMemory(std::int32_t port) {
     GuardedBuffer length("memory length", sizeof(std::int32_t));
     *length.as<std::int32_t>() = kMemoryAsked;
     GuardedBuffer memory("memory", kMemoryAsked);
-    const ResultCode result = tlUploadMemory(port, 1, 0x1000, length.as<std::int32_t>(), memory.data());
+    const ResultCode result =
+        tlUploadMemory(port, 1, 0x1000, length.as<std::int32_t>(), memory.data());
     const std::int32_t granted = *length.as<std::int32_t>();
     if (granted < 0 || granted > kMemoryAsked) {
         std::fprintf(stderr, "memory upload granted %d of %d bytes\n", granted, kMemoryAsked);
@@ -146,14 +152,16 @@ ResultCode DownloadData(std::int32_t port) {
 
 // In the order of the seeds' command numbers (fuzz/corpus/terminal_side_fuzz).
 constexpr Command kCommands[] = {
-    GoRun,        GetDateTime,     SetDateTime,     GetMachInfo,  SetMachInfo,    GetMachSysInfo,
-    SetMachSysInfo, DownloadFile,  UploadFile,      NormalFileList, DeletedFileList, GetFileInfo,
-    DeleteFile,   CompleteDelFile, RestoreFile,     DelRecycleFile, UploadMemory,  DownloadMemory,
-    UploadData,   DownloadData,
+    GoRun,           GetDateTime,    SetDateTime,    GetMachInfo,     SetMachInfo,
+    GetMachSysInfo,  SetMachSysInfo, DownloadFile,   UploadFile,      NormalFileList,
+    DeletedFileList, GetFileInfo,    DeleteFile,     CompleteDelFile, RestoreFile,
+    DelRecycleFile,  UploadMemory,   DownloadMemory, UploadData,      DownloadData,
 };
 constexpr std::size_t kCommandCount = sizeof kCommands / sizeof kCommands[0];
 
-bool Documented(ResultCode code) { return code == TL_OK || (code <= TL_INVALID_PARAMETER && code >= TL_READ_FAILED); }
+bool Documented(ResultCode code) {
+    return code == TL_OK || (code <= TL_INVALID_PARAMETER && code >= TL_READ_FAILED);
+}
 
 }  // namespace
 

@@ -75,7 +75,8 @@ void Device::Close() noexcept {
     transferEvent_ = kNoHandle;
 }
 
-TransferStatus Device::Write(const std::uint8_t*, std::uint32_t n, std::uint32_t, std::uint32_t* moved) {
+TransferStatus Device::Write(const std::uint8_t*, std::uint32_t n, std::uint32_t,
+                             std::uint32_t* moved) {
     if (moved != nullptr) *moved = n;
     return TransferStatus::Completed;
 }

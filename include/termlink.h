@@ -67,17 +67,17 @@ extern "C" {
 
 typedef int32_t ResultCode;
 
-#define TL_OK 0                     /* Ok: the operation completed */
-#define TL_INVALID_PARAMETER (-100) /* InvalidParameter: the terminal refused the request */
-#define TL_FILE_FORMAT_ERROR (-101) /* FileFormatError: a PC file has not the expected layout */
-#define TL_TIMEOUT (-102)           /* Timeout: a transfer did not finish in time */
-#define TL_PROTOCOL_ERROR (-103)    /* ProtocolError: unexpected reply, or no handshake */
-#define TL_FILE_OPEN_ERROR (-104)   /* FileOpenError: a PC file cannot be opened or created */
-#define TL_PORT_INIT_ERROR (-105)   /* PortInitError: the serial port refused its settings */
-#define TL_PORT_IN_USE (-106)       /* PortInUse: a USB pipe of the terminal cannot be opened */
-#define TL_NO_DEVICE (-107)         /* NoDevice: no such port or terminal */
-#define TL_WRITE_FAILED (-108)      /* WriteFailed: a write could not be started */
-#define TL_READ_FAILED (-109)       /* ReadFailed: a read could not be started */
+#define TL_OK 0                      /* Ok: the operation completed */
+#define TL_INVALID_PARAMETER (-100)  /* InvalidParameter: the terminal refused the request */
+#define TL_FILE_FORMAT_ERROR (-101)  /* FileFormatError: a PC file has not the expected layout */
+#define TL_TIMEOUT (-102)            /* Timeout: a transfer did not finish in time */
+#define TL_PROTOCOL_ERROR (-103)     /* ProtocolError: unexpected reply, or no handshake */
+#define TL_FILE_OPEN_ERROR (-104)    /* FileOpenError: a PC file cannot be opened or created */
+#define TL_PORT_INIT_ERROR (-105)    /* PortInitError: the serial port refused its settings */
+#define TL_PORT_IN_USE (-106)        /* PortInUse: a USB pipe of the terminal cannot be opened */
+#define TL_NO_DEVICE (-107)          /* NoDevice: no such port or terminal */
+#define TL_WRITE_FAILED (-108)       /* WriteFailed: a write could not be started */
+#define TL_READ_FAILED (-109)        /* ReadFailed: a read could not be started */
 #define TL_LEGACY_UNAVAILABLE (-120) /* LegacyUnavailable: older library or entry missing */
 
 /* The USB port number. */
@@ -89,18 +89,18 @@ typedef int32_t ResultCode;
 
 /* One attached USB terminal, as tlGetMachListMul() lists it. 264 bytes. */
 typedef struct TerminalListEntry {
-    int32_t port;          /* always 255 */
-    int32_t selector;      /* tlHashDeviceName(path) */
-    char path[256];        /* device path, NUL-terminated, rest zero */
+    int32_t port;     /* always 255 */
+    int32_t selector; /* tlHashDeviceName(path) */
+    char path[256];   /* device path, NUL-terminated, rest zero */
 } TerminalListEntry;
 
 /* One terminal file. 52 bytes, no padding. */
 typedef struct FileInfoRecord {
-    uint32_t size;         /* file size in bytes */
-    uint32_t number;       /* the terminal's 16-bit file number, zero-extended */
-    char name[32];         /* NUL-terminated, rest zero */
-    uint8_t aux[6];        /* further file data, as the terminal sent it */
-    uint8_t dateTime[6];   /* year - 2000, month, day, hour, minute, second */
+    uint32_t size;       /* file size in bytes */
+    uint32_t number;     /* the terminal's 16-bit file number, zero-extended */
+    char name[32];       /* NUL-terminated, rest zero */
+    uint8_t aux[6];      /* further file data, as the terminal sent it */
+    uint8_t dateTime[6]; /* year - 2000, month, day, hour, minute, second */
 } FileInfoRecord;
 
 #pragma pack(pop)
@@ -147,22 +147,28 @@ TL_EXPORT int32_t TL_API tlSetProgress(int32_t mode, void *target);
 TL_EXPORT ResultCode TL_API tlGoRunMul(int32_t port, int32_t deviceSelector);
 TL_EXPORT ResultCode TL_API tlGoRun(int32_t port);
 /* dateTime: 6 bytes, year - 2000, month, day, hour, minute, second. */
-TL_EXPORT ResultCode TL_API tlGetDateTimeMul(int32_t port, uint8_t *dateTime, int32_t deviceSelector);
+TL_EXPORT ResultCode TL_API tlGetDateTimeMul(int32_t port, uint8_t *dateTime,
+                                             int32_t deviceSelector);
 TL_EXPORT ResultCode TL_API tlGetDateTime(int32_t port, uint8_t *dateTime);
-TL_EXPORT ResultCode TL_API tlSetDateTimeMul(int32_t port, const uint8_t *dateTime, int32_t deviceSelector);
+TL_EXPORT ResultCode TL_API tlSetDateTimeMul(int32_t port, const uint8_t *dateTime,
+                                             int32_t deviceSelector);
 TL_EXPORT ResultCode TL_API tlSetDateTime(int32_t port, const uint8_t *dateTime);
 
 /* ---- Machine and system information items ------------------------------------------------ */
 /* Read: buffer must hold 256 bytes (the item, at most 255 bytes, and a NUL).
  * Write: data must hold as many bytes as the terminal asks for (at most 255). */
 
-TL_EXPORT ResultCode TL_API tlGetMachInfoMul(int32_t port, int32_t item, char *buffer, int32_t deviceSelector);
+TL_EXPORT ResultCode TL_API tlGetMachInfoMul(int32_t port, int32_t item, char *buffer,
+                                             int32_t deviceSelector);
 TL_EXPORT ResultCode TL_API tlGetMachInfo(int32_t port, int32_t item, char *buffer);
-TL_EXPORT ResultCode TL_API tlSetMachInfoMul(int32_t port, int32_t item, const char *data, int32_t deviceSelector);
+TL_EXPORT ResultCode TL_API tlSetMachInfoMul(int32_t port, int32_t item, const char *data,
+                                             int32_t deviceSelector);
 TL_EXPORT ResultCode TL_API tlSetMachInfo(int32_t port, int32_t item, const char *data);
-TL_EXPORT ResultCode TL_API tlGetMachSysInfoMul(int32_t port, int32_t item, char *buffer, int32_t deviceSelector);
+TL_EXPORT ResultCode TL_API tlGetMachSysInfoMul(int32_t port, int32_t item, char *buffer,
+                                                int32_t deviceSelector);
 TL_EXPORT ResultCode TL_API tlGetMachSysInfo(int32_t port, int32_t item, char *buffer);
-TL_EXPORT ResultCode TL_API tlSetMachSysInfoMul(int32_t port, int32_t item, const char *data, int32_t deviceSelector);
+TL_EXPORT ResultCode TL_API tlSetMachSysInfoMul(int32_t port, int32_t item, const char *data,
+                                                int32_t deviceSelector);
 TL_EXPORT ResultCode TL_API tlSetMachSysInfo(int32_t port, int32_t item, const char *data);
 
 /* ---- Files ------------------------------------------------------------------------------- */
@@ -171,50 +177,73 @@ TL_EXPORT ResultCode TL_API tlSetMachSysInfo(int32_t port, int32_t item, const c
  * TL_INVALID_PARAMETER, before any link is opened. A download never changes the PC file; a
  * failing upload leaves the blocks received so far in it. */
 
-TL_EXPORT ResultCode TL_API tlDownloadFileMul(int32_t port, const char *pcPath, const char *terminalName, int32_t deviceSelector);
-TL_EXPORT ResultCode TL_API tlDownloadFile(int32_t port, const char *pcPath, const char *terminalName);
-TL_EXPORT ResultCode TL_API tlUploadFileMul(int32_t port, const char *terminalName, const char *pcPath, int32_t deviceSelector);
-TL_EXPORT ResultCode TL_API tlUploadFile(int32_t port, const char *terminalName, const char *pcPath);
+TL_EXPORT ResultCode TL_API tlDownloadFileMul(int32_t port, const char *pcPath,
+                                              const char *terminalName, int32_t deviceSelector);
+TL_EXPORT ResultCode TL_API tlDownloadFile(int32_t port, const char *pcPath,
+                                           const char *terminalName);
+TL_EXPORT ResultCode TL_API tlUploadFileMul(int32_t port, const char *terminalName,
+                                            const char *pcPath, int32_t deviceSelector);
+TL_EXPORT ResultCode TL_API tlUploadFile(int32_t port, const char *terminalName,
+                                         const char *pcPath);
 
 /* File lists: records must have room for every file the terminal reports; 65,535 records
  * (3,407,820 bytes) hold any list. *count is 0 until the terminal announces its count and that
  * count from then on, also when the call fails later; records are written one by one as they
  * arrive. tlGetFileInfo writes its record only when the whole exchange succeeded. */
-TL_EXPORT ResultCode TL_API tlGetNormalFileListMul(int32_t port, FileInfoRecord *records, int32_t *count, int32_t deviceSelector);
-TL_EXPORT ResultCode TL_API tlGetNormalFileList(int32_t port, FileInfoRecord *records, int32_t *count);
-TL_EXPORT ResultCode TL_API tlGetDelFileListMul(int32_t port, FileInfoRecord *records, int32_t *count, int32_t deviceSelector);
+TL_EXPORT ResultCode TL_API tlGetNormalFileListMul(int32_t port, FileInfoRecord *records,
+                                                   int32_t *count, int32_t deviceSelector);
+TL_EXPORT ResultCode TL_API tlGetNormalFileList(int32_t port, FileInfoRecord *records,
+                                                int32_t *count);
+TL_EXPORT ResultCode TL_API tlGetDelFileListMul(int32_t port, FileInfoRecord *records,
+                                                int32_t *count, int32_t deviceSelector);
 TL_EXPORT ResultCode TL_API tlGetDelFileList(int32_t port, FileInfoRecord *records, int32_t *count);
-TL_EXPORT ResultCode TL_API tlGetFileInfoMul(int32_t port, const char *terminalName, FileInfoRecord *record, int32_t deviceSelector);
-TL_EXPORT ResultCode TL_API tlGetFileInfo(int32_t port, const char *terminalName, FileInfoRecord *record);
+TL_EXPORT ResultCode TL_API tlGetFileInfoMul(int32_t port, const char *terminalName,
+                                             FileInfoRecord *record, int32_t deviceSelector);
+TL_EXPORT ResultCode TL_API tlGetFileInfo(int32_t port, const char *terminalName,
+                                          FileInfoRecord *record);
 
-TL_EXPORT ResultCode TL_API tlDeleteFileMul(int32_t port, const char *terminalName, int32_t deviceSelector);
+TL_EXPORT ResultCode TL_API tlDeleteFileMul(int32_t port, const char *terminalName,
+                                            int32_t deviceSelector);
 TL_EXPORT ResultCode TL_API tlDeleteFile(int32_t port, const char *terminalName);
-TL_EXPORT ResultCode TL_API tlCompleteDelFileMul(int32_t port, const char *terminalName, int32_t deviceSelector);
+TL_EXPORT ResultCode TL_API tlCompleteDelFileMul(int32_t port, const char *terminalName,
+                                                 int32_t deviceSelector);
 TL_EXPORT ResultCode TL_API tlCompleteDelFile(int32_t port, const char *terminalName);
 /* fileNumber: the number from tlGetDelFileList(); low 16 bits used. */
-TL_EXPORT ResultCode TL_API tlRestoreFileMul(int32_t port, int32_t fileNumber, int32_t deviceSelector);
+TL_EXPORT ResultCode TL_API tlRestoreFileMul(int32_t port, int32_t fileNumber,
+                                             int32_t deviceSelector);
 TL_EXPORT ResultCode TL_API tlRestoreFile(int32_t port, int32_t fileNumber);
-TL_EXPORT ResultCode TL_API tlDelRecyleFileMul(int32_t port, int32_t fileNumber, int32_t deviceSelector);
+TL_EXPORT ResultCode TL_API tlDelRecyleFileMul(int32_t port, int32_t fileNumber,
+                                               int32_t deviceSelector);
 TL_EXPORT ResultCode TL_API tlDelRecyleFile(int32_t port, int32_t fileNumber);
 
 /* ---- Memory and data records ------------------------------------------------------------- */
 
 /* length: in, bytes asked for; out, bytes the terminal granted (never more than asked).
  * buffer must hold the length asked for. area: low 8 bits used. */
-TL_EXPORT ResultCode TL_API tlUploadMemoryMul(int32_t port, int32_t area, uint32_t address, int32_t *length, void *buffer, int32_t deviceSelector);
-TL_EXPORT ResultCode TL_API tlUploadMemory(int32_t port, int32_t area, uint32_t address, int32_t *length, void *buffer);
-TL_EXPORT ResultCode TL_API tlDownloadMemoryMul(int32_t port, int32_t area, uint32_t address, int32_t length, const void *buffer, int32_t deviceSelector);
-TL_EXPORT ResultCode TL_API tlDownloadMemory(int32_t port, int32_t area, uint32_t address, int32_t length, const void *buffer);
+TL_EXPORT ResultCode TL_API tlUploadMemoryMul(int32_t port, int32_t area, uint32_t address,
+                                              int32_t *length, void *buffer,
+                                              int32_t deviceSelector);
+TL_EXPORT ResultCode TL_API tlUploadMemory(int32_t port, int32_t area, uint32_t address,
+                                           int32_t *length, void *buffer);
+TL_EXPORT ResultCode TL_API tlDownloadMemoryMul(int32_t port, int32_t area, uint32_t address,
+                                                int32_t length, const void *buffer,
+                                                int32_t deviceSelector);
+TL_EXPORT ResultCode TL_API tlDownloadMemory(int32_t port, int32_t area, uint32_t address,
+                                             int32_t length, const void *buffer);
 
 /* Records first..last (low 16 bits of each) to or from a PC file of whole records. */
-TL_EXPORT ResultCode TL_API tlUploadData(int32_t port, int32_t first, int32_t last, const char *pcPath);
-TL_EXPORT ResultCode TL_API tlDownloadData(int32_t port, int32_t first, int32_t last, const char *pcPath);
+TL_EXPORT ResultCode TL_API tlUploadData(int32_t port, int32_t first, int32_t last,
+                                         const char *pcPath);
+TL_EXPORT ResultCode TL_API tlDownloadData(int32_t port, int32_t first, int32_t last,
+                                           const char *pcPath);
 
 /* ---- DBF tables and their text form ------------------------------------------------------ */
 /* delimiter: low byte used. No link is opened. */
 
-TL_EXPORT ResultCode TL_API tlTxtToDbf(const char *textPath, const char *dbfPath, int32_t delimiter);
-TL_EXPORT ResultCode TL_API tlDbfToTxt(const char *dbfPath, const char *textPath, int32_t delimiter);
+TL_EXPORT ResultCode TL_API tlTxtToDbf(const char *textPath, const char *dbfPath,
+                                       int32_t delimiter);
+TL_EXPORT ResultCode TL_API tlDbfToTxt(const char *dbfPath, const char *textPath,
+                                       int32_t delimiter);
 
 #ifdef __cplusplus
 } /* extern "C" */
@@ -238,7 +267,7 @@ enum ResultCodeValue : int32_t {
     ReadFailed = TL_READ_FAILED,
     LegacyUnavailable = TL_LEGACY_UNAVAILABLE,
 };
-} // namespace termlink
+}  // namespace termlink
 #else
 typedef char tl_assert_terminal_list_entry_size[sizeof(TerminalListEntry) == 264 ? 1 : -1];
 typedef char tl_assert_file_info_record_size[sizeof(FileInfoRecord) == 52 ? 1 : -1];

@@ -65,18 +65,18 @@ extern "C" {
 
 /* One terminal file in getlistbuf() and "filetmp.tmp". 24 bytes. */
 typedef struct LegacyListRecord {
-    uint32_t size;      /* file size, most significant byte first (network byte order) */
-    char name[20];      /* first 19 characters of the name, NUL-terminated, rest zero */
+    uint32_t size; /* file size, most significant byte first (network byte order) */
+    char name[20]; /* first 19 characters of the name, NUL-terminated, rest zero */
 } LegacyListRecord;
 
 /* One deleted file in getdellist(). 32 bytes. */
 typedef struct LegacyDeletedRecord {
-    uint32_t size;      /* file size, network byte order */
-    uint16_t number;    /* low 16 bits of the recycle-bin number (restore_file()), network order */
-    char name[20];      /* first 19 characters of the name, NUL-terminated, rest zero */
+    uint32_t size;   /* file size, network byte order */
+    uint16_t number; /* low 16 bits of the recycle-bin number (restore_file()), network order */
+    char name[20];   /* first 19 characters of the name, NUL-terminated, rest zero */
     uint8_t day;
     uint8_t month;
-    uint8_t year;       /* year - 2000 */
+    uint8_t year; /* year - 2000 */
     uint8_t second;
     uint8_t minute;
     uint8_t hour;
@@ -84,7 +84,7 @@ typedef struct LegacyDeletedRecord {
 
 /* A date of the older interfaces. 4 bytes. */
 typedef struct HcDate {
-    uint16_t year;      /* the full year, e.g. 2010 */
+    uint16_t year; /* the full year, e.g. 2010 */
     uint8_t month;
     uint8_t day;
 } HcDate;
@@ -94,43 +94,43 @@ typedef struct HcTime {
     uint8_t hour;
     uint8_t minute;
     uint8_t second;
-    uint8_t zero;       /* always 0 */
+    uint8_t zero; /* always 0 */
 } HcTime;
 
 /* One terminal file as the older handheld interface describes it. 32 bytes. */
 typedef struct HcFileRecord {
-    char name[12];      /* first 12 bytes of the name (not NUL-terminated when 12 or longer) */
-    uint8_t zero;       /* 0 */
-    uint32_t size;      /* file size in bytes */
-    uint16_t date;      /* FAT date: bits 9-15 year - 1980, 5-8 month, 0-4 day */
-    uint16_t time;      /* FAT time: bits 11-15 hour, 5-10 minute, 0-4 second / 2 */
-    uint8_t one;        /* 1 */
+    char name[12]; /* first 12 bytes of the name (not NUL-terminated when 12 or longer) */
+    uint8_t zero;  /* 0 */
+    uint32_t size; /* file size in bytes */
+    uint16_t date; /* FAT date: bits 9-15 year - 1980, 5-8 month, 0-4 day */
+    uint16_t time; /* FAT time: bits 11-15 hour, 5-10 minute, 0-4 second / 2 */
+    uint8_t one;   /* 1 */
     uint8_t reserved[10];
 } HcFileRecord;
 
 /* System information of GetHcSysInfo(). 128 bytes. */
 typedef struct HcSysInfo {
-    uint32_t diskTotal;         /* system information item 1 */
-    uint32_t diskUsed;          /* system information item 3 */
-    uint32_t diskFree;          /* diskTotal - diskUsed, modulo 2^32 */
+    uint32_t diskTotal; /* system information item 1 */
+    uint32_t diskUsed;  /* system information item 3 */
+    uint32_t diskFree;  /* diskTotal - diskUsed, modulo 2^32 */
     uint32_t reserved0;
-    uint8_t badCount;           /* 0: the terminal offers no source */
-    uint32_t memoryTotal;       /* 262144 */
+    uint8_t badCount;     /* 0: the terminal offers no source */
+    uint32_t memoryTotal; /* 262144 */
     uint8_t reserved1[8];
-    HcDate date;                /* the terminal clock */
+    HcDate date; /* the terminal clock */
     HcTime time;
-    char id[9];                 /* the texts below are empty: the terminal offers no source */
+    char id[9]; /* the texts below are empty: the terminal offers no source */
     char manufactureDate[11];
     char type[11];
     char flashModel[9];
-    uint16_t hardwareVersion;   /* 0 */
+    uint16_t hardwareVersion; /* 0 */
     uint8_t reserved2[49];
 } HcSysInfo;
 
 /* Transfer status of thrdQueryStatusEx(). 548 bytes. */
 typedef struct HcThreadStatus {
-    int32_t status;             /* 0 */
-    int32_t percent;            /* 100: served transfers are complete when their call returns */
+    int32_t status;  /* 0 */
+    int32_t percent; /* 100: served transfers are complete when their call returns */
     uint8_t reserved[540];
 } HcThreadStatus;
 
@@ -149,9 +149,9 @@ TL_EXPORT int32_t TL_API SetCBJDateTime(const char *dateText, const char *timeTe
 /* ---- pendlink.dll ------------------------------------------------------------------------ */
 
 /* Opens a link on port (255: USB) and keeps it on the calling thread until closeport() or the
- * thread's end, which closes it too; 1. A link kept from an earlier openport() is closed first. When the port cannot be opened the
- * call is forwarded. Any later legacy call that looks for a terminal closes the kept link
- * first, so that the terminal on that port is found and served. */
+ * thread's end, which closes it too; 1. A link kept from an earlier openport() is closed first.
+ * When the port cannot be opened the call is forwarded. Any later legacy call that looks for a
+ * terminal closes the kept link first, so that the terminal on that port is found and served. */
 TL_EXPORT int32_t TL_API openport(int32_t port);
 /* Closes the kept link, then forwards; 0 when the older library cannot be reached. */
 TL_EXPORT int32_t TL_API closeport(void);
@@ -206,8 +206,8 @@ TL_EXPORT int32_t TL_API getnumfile(intptr_t lead);
 TL_EXPORT int32_t TL_API wGetDateTime(char *dateText, char *timeText, intptr_t extra1,
                                       intptr_t extra2);
 /* Sets the terminal clock from "yyyymmdd" and "hh?mm?ss"; 201 for a text shorter than 8. */
-TL_EXPORT int32_t TL_API wSetDateTime(const char *dateText, const char *timeText,
-                                      intptr_t extra1, intptr_t extra2);
+TL_EXPORT int32_t TL_API wSetDateTime(const char *dateText, const char *timeText, intptr_t extra1,
+                                      intptr_t extra2);
 /* Restores a deleted file by its number (getdellist()). */
 TL_EXPORT int32_t TL_API restore_file(intptr_t lead, int32_t fileNumber);
 /* Always forwarded. */
@@ -236,8 +236,8 @@ TL_EXPORT int32_t TL_API GetHcSysInfo(intptr_t lead1, intptr_t lead2, const char
  * wildcard) and their total size; listingPath (may be null) receives one HcFileRecord per
  * match. 0; 12 (count and totalSize untouched). */
 TL_EXPORT int32_t TL_API GetHcDirInfo(intptr_t lead1, intptr_t lead2, const char *pattern,
-                                      const char *listingPath, int32_t *count,
-                                      int32_t *totalSize, intptr_t extra);
+                                      const char *listingPath, int32_t *count, int32_t *totalSize,
+                                      intptr_t extra);
 /* First file matching pattern into record (all zero when none); keeps the matches (at most
  * 255) for GetHcNextFileInfo(). 0; 12. */
 TL_EXPORT int32_t TL_API GetHcFileInfo(intptr_t lead1, intptr_t lead2, const char *pattern,
@@ -279,8 +279,7 @@ TL_EXPORT int32_t TL_API thrdSendMifToHc(intptr_t lead1, intptr_t lead2, const c
                                          intptr_t extra1, intptr_t extra2);
 /* Always forwarded. */
 TL_EXPORT int32_t TL_API GetDllVer(void);
-TL_EXPORT int32_t TL_API DelHcMif(intptr_t lead1, intptr_t lead2, const char *name,
-                                  intptr_t extra);
+TL_EXPORT int32_t TL_API DelHcMif(intptr_t lead1, intptr_t lead2, const char *name, intptr_t extra);
 /* The terminal number (system information item 6) into buffer (256 bytes). */
 TL_EXPORT int32_t TL_API thrdGetHcNum(intptr_t lead1, intptr_t lead2, char *buffer);
 /* Served: "tlfile"; forwarded; a null pointer when the older library cannot be reached. */
@@ -298,8 +297,8 @@ TL_EXPORT int32_t TL_API Rece_no(const char *path, intptr_t extra1, intptr_t ext
 /* Each non-null file to the terminal (wSend, wSendp) or from it (wReceive), in order, on the
  * port named by the low 16 bits of port; stops with 12 at the first failure. */
 TL_EXPORT int32_t TL_API wSend(const char *file1, const char *file2, const char *file3,
-                               const char *file4, intptr_t extra1, intptr_t extra2,
-                               intptr_t extra3, int32_t port, intptr_t extra4, intptr_t extra5);
+                               const char *file4, intptr_t extra1, intptr_t extra2, intptr_t extra3,
+                               int32_t port, intptr_t extra4, intptr_t extra5);
 TL_EXPORT int32_t TL_API wReceive(const char *file1, const char *file2, const char *file3,
                                   intptr_t extra1, intptr_t extra2, intptr_t extra3, int32_t port,
                                   intptr_t extra4, intptr_t extra5);

@@ -28,10 +28,10 @@ bool IsThisLibrary(platform::Handle library) {
 
 const char* OlderLibraryFileName(OlderLibrary library) {
     switch (library) {
-        case OlderLibrary::Pendlink: return "pendlink.dll";
-        case OlderLibrary::Quorlink: return "quorlink.dll";
-        case OlderLibrary::Tarnlink: return "tarnlink.dll";
-        case OlderLibrary::Orvlink2: return "orvlink2.dll";
+    case OlderLibrary::Pendlink: return "pendlink.dll";
+    case OlderLibrary::Quorlink: return "quorlink.dll";
+    case OlderLibrary::Tarnlink: return "tarnlink.dll";
+    case OlderLibrary::Orvlink2: return "orvlink2.dll";
     }
     return "";
 }

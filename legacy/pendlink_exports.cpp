@@ -158,13 +158,12 @@ TL_EXPORT std::int32_t TL_API getmachinfo(std::intptr_t lead, std::int32_t kind,
         kPendlink, "getmachinfo",
         [&](std::int32_t port) {
             switch (kind) {
-                case 1:
-                case 2:
-                case 3: return kPendlink.Translate(tlGetMachSysInfo(port, kind, text));
-                case 4: return kPendlink.Translate(tlGetMachInfo(port, kMachineItemOfKind4, text));
-                case 5:
-                    return kPendlink.Translate(tlGetMachSysInfo(port, kTerminalNumberItem, text));
-                default: return kPendlink.failed;  // no such kind: the terminal is not asked
+            case 1:
+            case 2:
+            case 3: return kPendlink.Translate(tlGetMachSysInfo(port, kind, text));
+            case 4: return kPendlink.Translate(tlGetMachInfo(port, kMachineItemOfKind4, text));
+            case 5: return kPendlink.Translate(tlGetMachSysInfo(port, kTerminalNumberItem, text));
+            default: return kPendlink.failed;  // no such kind: the terminal is not asked
             }
         },
         lead, kind, text);

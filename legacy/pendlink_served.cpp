@@ -18,7 +18,8 @@ std::int32_t ServeList(std::int32_t port, bool deleted, Record* records, std::in
     if (count != nullptr) *count = list.count;
     if (list.result != Ok) return kPendlink.failed;
     if (records != nullptr) {
-        for (std::int32_t i = 0; i < list.count; ++i) fill(list.files[i], records[i]);
+        for (std::int32_t i = 0; i < list.count; ++i)
+            fill(list.files[i], records[i]);
     }
     return kPendlink.done;
 }
@@ -38,7 +39,8 @@ std::int32_t ServeListFile(std::int32_t port, const char* fileName) {
     const FetchedList list = FetchList(port, false);
     if (list.result != Ok) return kPendlink.failed;
     std::vector<LegacyListRecord> records(static_cast<std::size_t>(list.count));
-    for (std::int32_t i = 0; i < list.count; ++i) FillLegacyListRecord(list.files[i], records[i]);
+    for (std::int32_t i = 0; i < list.count; ++i)
+        FillLegacyListRecord(list.files[i], records[i]);
     if (!WriteNewFile(fileName, records.data(), records.size() * sizeof(LegacyListRecord))) {
         return kPendlinkFileNotCreated;
     }

@@ -13,8 +13,7 @@ namespace termlink::legacy {
 // (if present) receives what the list left: 0, or the number the terminal announced (at most
 // 256). 1 or 201.
 std::int32_t ServeListBuffer(std::int32_t port, LegacyListRecord* records, std::int32_t* count);
-std::int32_t ServeDeletedList(std::int32_t port, LegacyDeletedRecord* records,
-                              std::int32_t* count);
+std::int32_t ServeDeletedList(std::int32_t port, LegacyDeletedRecord* records, std::int32_t* count);
 
 // getlist: the normal files' LegacyListRecords into fileName. 1, 201, or 203 when the file
 // cannot be written.

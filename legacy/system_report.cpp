@@ -58,7 +58,8 @@ std::string FormatSystemReport(const HcSysInfo& info) {
     text += line;
     text += "[System]\r\n";
     text += "ID=" + FieldText(info.id, sizeof info.id) + "\r\n";
-    text += "ManufactureDate=" + FieldText(info.manufactureDate, sizeof info.manufactureDate) + "\r\n";
+    text +=
+        "ManufactureDate=" + FieldText(info.manufactureDate, sizeof info.manufactureDate) + "\r\n";
     text += "Type=" + FieldText(info.type, sizeof info.type) + "\r\n";
     text += "FlashModel=" + FieldText(info.flashModel, sizeof info.flashModel) + "\r\n";
     AppendFormatted(text, "HardwareVersion=%d\r\n", info.hardwareVersion);

@@ -9,17 +9,17 @@
 
 extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID) {
     switch (reason) {
-        case DLL_PROCESS_ATTACH:
-            termlink::OnProcessAttach();
-            termlink::legacy::OnProcessAttach();
-            break;
-        case DLL_THREAD_ATTACH: termlink::OnThreadAttach(); break;
-        case DLL_THREAD_DETACH: termlink::OnThreadDetach(); break;
-        case DLL_PROCESS_DETACH:
-            termlink::OnProcessDetach();
-            termlink::legacy::OnProcessDetach();
-            break;
-        default: break;
+    case DLL_PROCESS_ATTACH:
+        termlink::OnProcessAttach();
+        termlink::legacy::OnProcessAttach();
+        break;
+    case DLL_THREAD_ATTACH: termlink::OnThreadAttach(); break;
+    case DLL_THREAD_DETACH: termlink::OnThreadDetach(); break;
+    case DLL_PROCESS_DETACH:
+        termlink::OnProcessDetach();
+        termlink::legacy::OnProcessDetach();
+        break;
+    default: break;
     }
     return TRUE;  // the entry always reports success
 }

@@ -71,16 +71,14 @@ extern "C" TL_EXPORT std::int32_t TL_API tlHashDeviceName(const char* name) {
 // A failed allocation (the device paths are strings) reads as no terminal found: -107 is the
 // one failure callers of the probe know.
 extern "C" TL_EXPORT std::int32_t TL_API tlCheckPort(void) {
-    return CallWithoutThrowing(std::int32_t{termlink::NoDevice}, [] {
-        return termlink::FindTerminalPort();
-    });
+    return CallWithoutThrowing(std::int32_t{termlink::NoDevice},
+                               [] { return termlink::FindTerminalPort(); });
 }
 
 // A failed allocation stops the listing: *count holds the terminals listed before it, and the
 // result stays 0, the only one callers of the list know.
 extern "C" TL_EXPORT ResultCode TL_API tlGetMachListMul(TerminalListEntry* entries,
                                                         std::int32_t* count) {
-    return CallWithoutThrowing(ResultCode{termlink::Ok}, [&] {
-        return termlink::ListUsbTerminals(entries, count);
-    });
+    return CallWithoutThrowing(ResultCode{termlink::Ok},
+                               [&] { return termlink::ListUsbTerminals(entries, count); });
 }

@@ -35,9 +35,9 @@ ResultCode OpenSerialLink(LinkContext& context, std::int32_t port, std::uint8_t 
     // that probe port after port (tlCheckPort, the legacy probe) keep the timing they rely on.
     platform::SleepMs(kSettleMs);
     switch (status) {
-        case platform::SerialOpenStatus::NotAvailable: return NoDevice;
-        case platform::SerialOpenStatus::SetupRefused: return PortInitError;
-        case platform::SerialOpenStatus::Opened: break;
+    case platform::SerialOpenStatus::NotAvailable: return NoDevice;
+    case platform::SerialOpenStatus::SetupRefused: return PortInitError;
+    case platform::SerialOpenStatus::Opened: break;
     }
     context.link = Link::Serial(std::move(opened));
     context.timeoutMs = kDefaultTimeoutMs;

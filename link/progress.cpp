@@ -19,7 +19,8 @@ void CallProgressCallback(const LinkContext& context, std::int32_t percent) {
 
 }  // namespace
 
-void ProgressStart(LinkContext& context, platform::ProgressWindowParts* window, const char* caption) {
+void ProgressStart(LinkContext& context, platform::ProgressWindowParts* window,
+                   const char* caption) {
     *window = platform::ProgressWindowParts{};
     switch (context.progressMode) {
     case TL_PROGRESS_WINDOW:
@@ -39,8 +40,7 @@ void ProgressStart(LinkContext& context, platform::ProgressWindowParts* window, 
             return;
         }
         break;
-    default:
-        break;
+    default: break;
     }
     // An unusable setting stays off until the next tlSetProgress.
     context.progressMode = TL_PROGRESS_NONE;
@@ -49,18 +49,13 @@ void ProgressStart(LinkContext& context, platform::ProgressWindowParts* window, 
 void ProgressUpdate(LinkContext& context, const platform::ProgressWindowParts& window,
                     std::int32_t percent) {
     switch (context.progressMode) {
-    case TL_PROGRESS_WINDOW:
-        platform::ShowProgressPercent(window, percent);
-        break;
+    case TL_PROGRESS_WINDOW: platform::ShowProgressPercent(window, percent); break;
     case TL_PROGRESS_MESSAGE:
         platform::SendProgressMessage(context.progressTarget, context.progressMessage, percent,
                                       context.deviceSelector);
         break;
-    case TL_PROGRESS_CALLBACK:
-        CallProgressCallback(context, percent);
-        break;
-    default:
-        break;
+    case TL_PROGRESS_CALLBACK: CallProgressCallback(context, percent); break;
+    default: break;
     }
 }
 

@@ -13,7 +13,8 @@ namespace termlink {
 // fills the caller's parts and ProgressClose destroys the window.
 
 // Called once before a transfer's data phase; caption (GBK) may be null.
-void ProgressStart(LinkContext& context, platform::ProgressWindowParts* window, const char* caption);
+void ProgressStart(LinkContext& context, platform::ProgressWindowParts* window,
+                   const char* caption);
 // Called with each new percentage.
 void ProgressUpdate(LinkContext& context, const platform::ProgressWindowParts& window,
                     std::int32_t percent);

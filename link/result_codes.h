@@ -11,7 +11,7 @@ struct ResultCodeInfo {
     ResultCode code;
     const char* message;  // GBK, NUL-terminated
     bool success;
-    bool linkOk;          // the cause lies on the PC side or in the request
+    bool linkOk;  // the cause lies on the PC side or in the request
 };
 
 // The entry of a listed code, or nullptr.

@@ -7,9 +7,9 @@ namespace {
 
 ResultCode Outcome(platform::TransferStatus status, ResultCode refused) {
     switch (status) {
-        case platform::TransferStatus::Completed: return Ok;
-        case platform::TransferStatus::TimedOut: return Timeout;
-        case platform::TransferStatus::Refused: break;
+    case platform::TransferStatus::Completed: return Ok;
+    case platform::TransferStatus::TimedOut: return Timeout;
+    case platform::TransferStatus::Refused: break;
     }
     return refused;
 }

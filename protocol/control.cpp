@@ -67,9 +67,8 @@ TL_EXPORT ResultCode TL_API tlGoRun(std::int32_t port) { return tlGoRunMul(port,
 
 TL_EXPORT ResultCode TL_API tlGetDateTimeMul(std::int32_t port, std::uint8_t* dateTime,
                                              std::int32_t deviceSelector) {
-    return CallWithoutThrowing(kCommandFallback, [&] {
-        return termlink::GetDateTime(port, dateTime, deviceSelector);
-    });
+    return CallWithoutThrowing(
+        kCommandFallback, [&] { return termlink::GetDateTime(port, dateTime, deviceSelector); });
 }
 
 TL_EXPORT ResultCode TL_API tlGetDateTime(std::int32_t port, std::uint8_t* dateTime) {
@@ -78,9 +77,8 @@ TL_EXPORT ResultCode TL_API tlGetDateTime(std::int32_t port, std::uint8_t* dateT
 
 TL_EXPORT ResultCode TL_API tlSetDateTimeMul(std::int32_t port, const std::uint8_t* dateTime,
                                              std::int32_t deviceSelector) {
-    return CallWithoutThrowing(kCommandFallback, [&] {
-        return termlink::SetDateTime(port, dateTime, deviceSelector);
-    });
+    return CallWithoutThrowing(
+        kCommandFallback, [&] { return termlink::SetDateTime(port, dateTime, deviceSelector); });
 }
 
 TL_EXPORT ResultCode TL_API tlSetDateTime(std::int32_t port, const std::uint8_t* dateTime) {

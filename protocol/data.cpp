@@ -96,8 +96,9 @@ ResultCode TransferData(Direction direction, std::int32_t port, std::int32_t fir
 
     const std::uint32_t count = RecordCount(first, last);
     for (std::uint32_t done = 0; done < count; ++done) {
-        const ResultCode r = upload ? UploadRecord(exchange, record.get(), recordSize, file.get())
-                                    : DownloadRecord(exchange, record.get(), recordSize, file.get());
+        const ResultCode r = upload
+                                 ? UploadRecord(exchange, record.get(), recordSize, file.get())
+                                 : DownloadRecord(exchange, record.get(), recordSize, file.get());
         if (r != Ok) return r;
         exchange.ReportProgress(done + 1, count);
     }
@@ -120,8 +121,8 @@ TL_EXPORT ResultCode TL_API tlUploadData(std::int32_t port, std::int32_t first, 
     });
 }
 
-TL_EXPORT ResultCode TL_API tlDownloadData(std::int32_t port, std::int32_t first,
-                                           std::int32_t last, const char* pcPath) {
+TL_EXPORT ResultCode TL_API tlDownloadData(std::int32_t port, std::int32_t first, std::int32_t last,
+                                           const char* pcPath) {
     return CallWithoutThrowing(kCommandFallback, [&] {
         return termlink::TransferData(termlink::Direction::Download, port, first, last, pcPath);
     });

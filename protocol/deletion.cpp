@@ -114,8 +114,8 @@ TL_EXPORT ResultCode TL_API tlRestoreFile(std::int32_t port, std::int32_t fileNu
 TL_EXPORT ResultCode TL_API tlDelRecyleFileMul(std::int32_t port, std::int32_t fileNumber,
                                                std::int32_t deviceSelector) {
     return CallWithoutThrowing(kCommandFallback, [&] {
-        return termlink::ActOnDeletedFile(termlink::kRemoveCommand, termlink::ProtocolError,
-                                          port, fileNumber, deviceSelector);
+        return termlink::ActOnDeletedFile(termlink::kRemoveCommand, termlink::ProtocolError, port,
+                                          fileNumber, deviceSelector);
     });
 }
 
@@ -124,4 +124,3 @@ TL_EXPORT ResultCode TL_API tlDelRecyleFile(std::int32_t port, std::int32_t file
 }
 
 }  // extern "C"
-

@@ -11,10 +11,10 @@ namespace {
 ResultCode Outcome(ResultCode transfer, OnFailure onFailure) {
     if (transfer == Ok) return Ok;
     switch (onFailure) {
-        case OnFailure::NotExamined: return Ok;
-        case OnFailure::ItsCode: return transfer;
-        case OnFailure::ProtocolError: return ProtocolError;
-        case OnFailure::Timeout: return Timeout;
+    case OnFailure::NotExamined: return Ok;
+    case OnFailure::ItsCode: return transfer;
+    case OnFailure::ProtocolError: return ProtocolError;
+    case OnFailure::Timeout: return Timeout;
     }
     return transfer;
 }
@@ -82,8 +82,7 @@ void Exchange::SetTimeout(std::uint32_t ms) {
 ResultCode Exchange::Send(const void* data, std::uint32_t n, OnFailure onFailure) {
     if (Failed()) return openResult_;
     std::uint32_t moved = 0;
-    const ResultCode sent =
-        SendBytes(*context_, static_cast<const std::uint8_t*>(data), n, &moved);
+    const ResultCode sent = SendBytes(*context_, static_cast<const std::uint8_t*>(data), n, &moved);
     return Outcome(sent, onFailure);
 }
 
@@ -96,9 +95,9 @@ ResultCode Exchange::Receive(void* buffer, std::uint32_t n, OnFailure onFailure,
     std::uint32_t received = 0;
     ResultCode result = openResult_;
     if (!Failed()) {
-        result = Outcome(ReceiveWithinOneWait(*context_, static_cast<std::uint8_t*>(buffer), n,
-                                              &received),
-                         onFailure);
+        result = Outcome(
+            ReceiveWithinOneWait(*context_, static_cast<std::uint8_t*>(buffer), n, &received),
+            onFailure);
     }
     if (moved != nullptr) *moved = received;
     return result;
@@ -109,9 +108,8 @@ ResultCode Exchange::ReceiveOnce(void* buffer, std::uint32_t n, OnFailure onFail
     std::uint32_t received = 0;
     ResultCode result = openResult_;
     if (!Failed()) {
-        result = Outcome(
-            ReceiveBytes(*context_, static_cast<std::uint8_t*>(buffer), n, &received),
-            onFailure);
+        result = Outcome(ReceiveBytes(*context_, static_cast<std::uint8_t*>(buffer), n, &received),
+                         onFailure);
     }
     *moved = received;
     return result;

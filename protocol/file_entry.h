@@ -17,12 +17,12 @@ constexpr std::uint32_t kTerminalFileEntryBytes = 64;
 #pragma pack(push, 1)
 struct TerminalFileEntry {
     std::uint8_t unused0[6];
-    char name[36];            // zero-terminated unless the terminal misbehaves
-    std::uint8_t number[2];   // 16-bit file number
+    char name[36];           // zero-terminated unless the terminal misbehaves
+    std::uint8_t number[2];  // 16-bit file number
     std::uint8_t unused1[4];
-    std::uint8_t size[4];     // file size, 32-bit
-    std::uint8_t aux[6];      // passed on unchanged
-    std::uint8_t dateTime[6]; // year - 2000, month, day, hour, minute, second
+    std::uint8_t size[4];      // file size, 32-bit
+    std::uint8_t aux[6];       // passed on unchanged
+    std::uint8_t dateTime[6];  // year - 2000, month, day, hour, minute, second
 };
 #pragma pack(pop)
 static_assert(sizeof(TerminalFileEntry) == kTerminalFileEntryBytes, "entry is 64 bytes");

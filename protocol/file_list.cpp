@@ -55,8 +55,7 @@ ResultCode GetFileInfo(std::int32_t port, const char* terminalName, FileInfoReco
     if (answer != kAck) return InvalidParameter;
 
     TerminalFileEntry entry;
-    if (const ResultCode r = exchange.Receive(&entry, sizeof entry, OnFailure::ItsCode);
-        r != Ok) {
+    if (const ResultCode r = exchange.Receive(&entry, sizeof entry, OnFailure::ItsCode); r != Ok) {
         return r;
     }
     FillFileInfoRecord(entry, *record);
@@ -96,8 +95,7 @@ ResultCode GetFileList(std::int32_t port, bool deleted, FileInfoRecord* records,
     }
 
     std::uint8_t countBytes[2];
-    if (const ResultCode r =
-            exchange.Receive(countBytes, sizeof countBytes, OnFailure::ItsCode);
+    if (const ResultCode r = exchange.Receive(countBytes, sizeof countBytes, OnFailure::ItsCode);
         r != Ok) {
         return r;
     }
@@ -111,8 +109,7 @@ ResultCode GetFileList(std::int32_t port, bool deleted, FileInfoRecord* records,
         // The whole entry is cleared: a terminal's shorter entries leave the rest zero.
         TerminalFileEntry entry;
         std::memset(&entry, 0, sizeof entry);
-        if (const ResultCode r = exchange.Receive(&entry, entrySize, OnFailure::ItsCode);
-            r != Ok) {
+        if (const ResultCode r = exchange.Receive(&entry, entrySize, OnFailure::ItsCode); r != Ok) {
             return r;
         }
         exchange.ReportProgress(i + 1, fileCount);

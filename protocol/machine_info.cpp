@@ -64,8 +64,8 @@ ResultCode ReadItem(std::uint8_t letter, std::int32_t port, std::int32_t item, c
     return Ok;
 }
 
-ResultCode WriteItem(std::uint8_t letter, std::int32_t port, std::int32_t item,
-                     const char* data, std::int32_t deviceSelector) {
+ResultCode WriteItem(std::uint8_t letter, std::int32_t port, std::int32_t item, const char* data,
+                     std::int32_t deviceSelector) {
     if (data == nullptr) return InvalidParameter;
     Exchange exchange(port, deviceSelector);
     if (exchange.Failed()) return exchange.OpenResult();
@@ -100,8 +100,8 @@ TL_EXPORT ResultCode TL_API tlGetMachInfo(std::int32_t port, std::int32_t item, 
     return tlGetMachInfoMul(port, item, buffer, 0);
 }
 
-TL_EXPORT ResultCode TL_API tlSetMachInfoMul(std::int32_t port, std::int32_t item,
-                                             const char* data, std::int32_t deviceSelector) {
+TL_EXPORT ResultCode TL_API tlSetMachInfoMul(std::int32_t port, std::int32_t item, const char* data,
+                                             std::int32_t deviceSelector) {
     return CallWithoutThrowing(kCommandFallback, [&] {
         return termlink::WriteItem(termlink::kWriteMachineItem, port, item, data, deviceSelector);
     });
@@ -111,8 +111,8 @@ TL_EXPORT ResultCode TL_API tlSetMachInfo(std::int32_t port, std::int32_t item, 
     return tlSetMachInfoMul(port, item, data, 0);
 }
 
-TL_EXPORT ResultCode TL_API tlGetMachSysInfoMul(std::int32_t port, std::int32_t item,
-                                                char* buffer, std::int32_t deviceSelector) {
+TL_EXPORT ResultCode TL_API tlGetMachSysInfoMul(std::int32_t port, std::int32_t item, char* buffer,
+                                                std::int32_t deviceSelector) {
     return CallWithoutThrowing(kCommandFallback, [&] {
         return termlink::ReadItem(termlink::kReadSystemItem, port, item, buffer, deviceSelector);
     });

@@ -115,9 +115,9 @@ ResultCode UploadMemory(std::int32_t port, std::int32_t area, std::uint32_t addr
         // cut short, placed back to back. The last block, though, is the end of the memory: it
         // is completed within its wait, so a tail that never came is the receive's failure,
         // never zeros passed off as memory.
-        result = last ? exchange.Receive(bytes + received, wanted, OnFailure::ItsCode, &delivered)
-                      : exchange.ReceiveOnce(bytes + received, wanted, OnFailure::ItsCode,
-                                             &delivered);
+        result =
+            last ? exchange.Receive(bytes + received, wanted, OnFailure::ItsCode, &delivered)
+                 : exchange.ReceiveOnce(bytes + received, wanted, OnFailure::ItsCode, &delivered);
         if (delivered == 0) return Timeout;
         received += delivered;
         exchange.ReportProgress(received, granted);

@@ -51,8 +51,8 @@ ResultCode UploadFile(std::int32_t port, const char* terminalName, const char* p
     }
     std::uint8_t sizeReply[5];
     // -103 even on a time-out: callers have always had -103 for a file the terminal does not hold.
-    if (const ResultCode r = exchange.ReceiveHead(kAck, sizeReply, sizeof sizeReply,
-                                                  OnFailure::ProtocolError);
+    if (const ResultCode r =
+            exchange.ReceiveHead(kAck, sizeReply, sizeof sizeReply, OnFailure::ProtocolError);
         r != Ok) {
         return r;
     }

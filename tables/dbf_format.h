@@ -13,8 +13,8 @@
 namespace termlink {
 
 struct DbfHeader {
-    std::uint8_t version;        // written as 3; 0x30 announces the 263-byte extension block
-    std::uint8_t updateYear;     // year of creation modulo 100
+    std::uint8_t version;     // written as 3; 0x30 announces the 263-byte extension block
+    std::uint8_t updateYear;  // year of creation modulo 100
     std::uint8_t updateMonth;
     std::uint8_t updateDay;
     std::uint32_t recordCount;
@@ -25,11 +25,11 @@ struct DbfHeader {
 static_assert(sizeof(DbfHeader) == 32, "the header is 32 bytes on disk");
 
 struct DbfFieldDescriptor {
-    char fieldName[11];          // at most 10 characters, zero-padded
-    char fieldType;              // 'C', 'N', 'D', 'I', ...; only 'I' is stored differently
-    std::uint32_t fieldOffset;   // first byte within the record; recomputed on reading
+    char fieldName[11];         // at most 10 characters, zero-padded
+    char fieldType;             // 'C', 'N', 'D', 'I', ...; only 'I' is stored differently
+    std::uint32_t fieldOffset;  // first byte within the record; recomputed on reading
     std::uint8_t fieldLength;
-    std::uint8_t decimalCount;   // carried along, never computed with
+    std::uint8_t decimalCount;  // carried along, never computed with
     std::uint8_t reserved[14];
 };
 static_assert(sizeof(DbfFieldDescriptor) == 32, "a field descriptor is 32 bytes on disk");
@@ -51,13 +51,13 @@ constexpr long kDbfShortestFile = 64;
 constexpr std::int64_t kDbfLargestFile = 0x7FFFFFFF;
 
 // Results of the table operations; internal, mapped onto ResultCode by the conversions.
-enum class [[nodiscard]] DbfResult : int {
+enum class [[nodiscard]] DbfResult : int{
     Ok = 0,
     FileTooShort = -1,  // shorter than 64 bytes
     FileFailed = -2,    // cannot be opened or created; a positioning, read or write failed
     NoSuchRecord = -3,
     NoSuchField = -4,
-    BadLayout = -5,     // header or descriptors that describe no table this layer can hold
+    BadLayout = -5,  // header or descriptors that describe no table this layer can hold
 };
 
 }  // namespace termlink

@@ -78,8 +78,9 @@ inline bool DbfTable::IsPending(std::int32_t record) const {
 }
 
 inline char* DbfTable::PendingField(std::int32_t record, std::int32_t offset) {
-    const std::size_t recordStart = static_cast<std::size_t>(
-        static_cast<std::uint32_t>(record) - state_.pendingFirst) * state_.header.recordLength;
+    const std::size_t recordStart =
+        static_cast<std::size_t>(static_cast<std::uint32_t>(record) - state_.pendingFirst) *
+        state_.header.recordLength;
     return state_.pending.data() + recordStart + static_cast<std::size_t>(offset);
 }
 
@@ -92,9 +93,8 @@ inline const char* DbfTable::FieldForReading(std::int32_t record, std::int32_t p
     State& s = state_;
     const std::int64_t at = std::int64_t{position} + offset;
     const auto inWindow = [&] {
-        return at >= s.windowStart &&
-               at + static_cast<std::int64_t>(length) <=
-                   s.windowStart + static_cast<std::int64_t>(s.windowLength);
+        return at >= s.windowStart && at + static_cast<std::int64_t>(length) <=
+                                          s.windowStart + static_cast<std::int64_t>(s.windowLength);
     };
     if (s.windowLength == 0 || !inWindow()) {
         if (!s.window) {
@@ -139,7 +139,8 @@ DbfResult DbfTable::Open(const char* path) {
         header.version == kDbfVersionWithExtension ? 1 + kDbfExtensionBytes : 1;
     const std::uint32_t headerLength = header.headerLength;
     if (headerLength < kHeaderBytes + beforeFields) return DbfResult::BadLayout;
-    const std::uint32_t fieldCount = (headerLength - kHeaderBytes - beforeFields) / kDescriptorBytes;
+    const std::uint32_t fieldCount =
+        (headerLength - kHeaderBytes - beforeFields) / kDescriptorBytes;
     if (fieldCount > kDbfMaxFields) return DbfResult::BadLayout;
 
     // Read into a fresh state, so that a failure leaves the table cleared.
@@ -244,8 +245,8 @@ DbfResult DbfTable::Flush() {
     State& s = state_;
     if (s.pendingCount == 0) return DbfResult::Ok;
     std::FILE* file = s.file.get();
-    const std::int64_t start = std::int64_t{s.header.headerLength} +
-                               std::int64_t{s.pendingFirst} * s.header.recordLength;
+    const std::int64_t start =
+        std::int64_t{s.header.headerLength} + std::int64_t{s.pendingFirst} * s.header.recordLength;
     s.pending.push_back(static_cast<char>(kDbfEndMarker));
     // The records and the end marker first; the header counts them only once they are out.
     const bool recordsWritten =
@@ -287,8 +288,8 @@ DbfResult DbfTable::ReadField(std::int16_t field, char* text, std::size_t* lengt
     const FieldPlace place = LocateField(field);
     if (place.result != DbfResult::Ok) return place.result;
     const DbfFieldDescriptor& descriptor = state_.fields[field];
-    const char* bytes = FieldForReading(state_.currentRecord, place.position, place.offset,
-                                        descriptor.fieldLength);
+    const char* bytes =
+        FieldForReading(state_.currentRecord, place.position, place.offset, descriptor.fieldLength);
     if (bytes == nullptr) return DbfResult::FileFailed;
 
     std::size_t textLength = 0;

@@ -33,8 +33,8 @@ std::size_t FormatDecimal(std::int32_t value, char* text) {
         "8081828384858687888990919293949596979899";
     char digits[kDecimalTextBytes];
     std::size_t start = sizeof digits;
-    std::uint32_t magnitude = value < 0 ? 0u - static_cast<std::uint32_t>(value)
-                                        : static_cast<std::uint32_t>(value);
+    std::uint32_t magnitude =
+        value < 0 ? 0u - static_cast<std::uint32_t>(value) : static_cast<std::uint32_t>(value);
     while (magnitude >= 100) {
         const std::uint32_t pair = magnitude % 100;
         magnitude /= 100;

@@ -47,7 +47,8 @@ inline std::size_t StoredTextLength(const char* bytes, std::size_t width) {
 // string-instruction copy costs more than the copying of such short runs.
 inline void CopyFieldBytes(char* to, const char* from, std::size_t length) {
     if (length >= 8) {
-        for (std::size_t at = 0; at + 8 < length; at += 8) std::memcpy(to + at, from + at, 8);
+        for (std::size_t at = 0; at + 8 < length; at += 8)
+            std::memcpy(to + at, from + at, 8);
         std::memcpy(to + length - 8, from + length - 8, 8);
     } else if (length >= 4) {
         std::memcpy(to, from, 4);
@@ -63,10 +64,12 @@ inline void CopyFieldBytes(char* to, const char* from, std::size_t length) {
 inline void FillFieldSpaces(char* to, std::size_t length) {
     const std::uint64_t spaces = field_text_detail::kEightSpaces;
     if (length >= 8) {
-        for (std::size_t at = 0; at + 8 < length; at += 8) std::memcpy(to + at, &spaces, 8);
+        for (std::size_t at = 0; at + 8 < length; at += 8)
+            std::memcpy(to + at, &spaces, 8);
         std::memcpy(to + length - 8, &spaces, 8);
     } else {
-        for (std::size_t at = 0; at < length; ++at) to[at] = ' ';
+        for (std::size_t at = 0; at < length; ++at)
+            to[at] = ' ';
     }
 }
 
@@ -78,9 +81,12 @@ inline std::string_view TrimmedView(std::string_view text) {
     std::size_t first = 0;
     std::size_t end = text.size();
     // Fixed-length text fields mostly end in long runs of spaces: skip them eight at a time.
-    while (end >= 8 && EightBytes(bytes + end - 8) == kEightSpaces) end -= 8;
-    while (end > first && IsBlank(bytes[end - 1])) --end;
-    while (first < end && IsBlank(bytes[first])) ++first;
+    while (end >= 8 && EightBytes(bytes + end - 8) == kEightSpaces)
+        end -= 8;
+    while (end > first && IsBlank(bytes[end - 1]))
+        --end;
+    while (first < end && IsBlank(bytes[first]))
+        ++first;
     return std::string_view(bytes + first, end - first);
 }
 

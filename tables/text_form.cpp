@@ -16,7 +16,8 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 // From at, skips bytes that are not digits and reads the run of digits that follows; none
 // give 0. at moves past the run. false when the number does not fit a byte.
 bool NextNumber(std::string_view line, std::size_t& at, std::uint8_t& number) {
-    while (at < line.size() && !IsDigit(line[at])) ++at;
+    while (at < line.size() && !IsDigit(line[at]))
+        ++at;
     unsigned value = 0;
     for (; at < line.size() && IsDigit(line[at]); ++at) {
         value = value * 10 + static_cast<unsigned>(line[at] - '0');
@@ -46,15 +47,15 @@ bool ParseFieldLine(std::string_view line, DbfFieldDescriptor& descriptor) {
     }
 
     std::size_t at = colon + 1;
-    while (at < line.size() && line[at] == ' ') ++at;
+    while (at < line.size() && line[at] == ' ')
+        ++at;
     if (at == line.size()) return false;
     descriptor.fieldType = line[at++];
 
     // A number above 255 does not fit its byte; storing it modulo 256 would change the table.
     if (!NextNumber(line, at, descriptor.fieldLength)) return false;
     if (!NextNumber(line, at, descriptor.decimalCount)) return false;
-    return descriptor.fieldType != kDbfIntegerType ||
-           descriptor.fieldLength == kDbfIntegerLength;
+    return descriptor.fieldType != kDbfIntegerType || descriptor.fieldLength == kDbfIntegerLength;
 }
 
 std::size_t FormatFieldLine(const DbfFieldDescriptor& descriptor, char* line) {
@@ -79,11 +80,12 @@ bool StoreDelimitedLine(std::string_view line, char delimiter, DbfTable& table) 
     for (;;) {
         // Pieces are short: a plain scan beats a library search call per piece.
         const char* stop = piece;
-        while (stop != end && *stop != delimiter) ++stop;
+        while (stop != end && *stop != delimiter)
+            ++stop;
         // A table has at most 256 fields: a 257th piece is refused by the table before the
         // field number could overflow.
-        if (table.WriteField(field, std::string_view(piece, static_cast<std::size_t>(stop - piece))) !=
-            DbfResult::Ok) {
+        if (table.WriteField(field, std::string_view(piece, static_cast<std::size_t>(
+                                                                stop - piece))) != DbfResult::Ok) {
             return false;
         }
         if (stop == end) return true;

@@ -18,7 +18,8 @@ std::string_view LineText(const char* bytes, std::size_t length) {
     if (const void* zero = std::memchr(bytes, '\0', length)) {
         length = static_cast<std::size_t>(static_cast<const char*>(zero) - bytes);
     }
-    while (length > 0 && (bytes[length - 1] == '\r' || bytes[length - 1] == '\n')) --length;
+    while (length > 0 && (bytes[length - 1] == '\r' || bytes[length - 1] == '\n'))
+        --length;
     return std::string_view(bytes, length);
 }
 

@@ -37,9 +37,9 @@ private:
     std::FILE* file_;
     std::size_t capacity_;
     std::unique_ptr<char[]> buffer_;  // filled by fread before any byte is looked at
-    std::size_t begin_ = 0;  // first byte not yet returned
-    std::size_t end_ = 0;    // end of the bytes read
-    bool atEnd_ = false;     // no more bytes will come
+    std::size_t begin_ = 0;           // first byte not yet returned
+    std::size_t end_ = 0;             // end of the bytes read
+    bool atEnd_ = false;              // no more bytes will come
     bool failed_ = false;
 };
 

@@ -19,8 +19,8 @@ ResultCode ReadFailure(TextLineReader::Status status) {
 }
 
 // Reads the field list up to its closing blank line into fields and *count.
-ResultCode ReadFieldList(TextLineReader& reader, std::array<DbfFieldDescriptor, kDbfMaxFields>& fields,
-                         int* count) {
+ResultCode ReadFieldList(TextLineReader& reader,
+                         std::array<DbfFieldDescriptor, kDbfMaxFields>& fields, int* count) {
     *count = 0;
     for (;;) {
         std::string_view line;

@@ -7,14 +7,14 @@
 #include "OsServices.h"
 
 /* Flags and values handed to the toolkit as they stand. */
-#define FRAMEWIN_FLAGS       0x10
-#define TEXT_ALIGN_RIGHT     1
-#define EDIT_ALIGN_LEFT      0
-#define LISTVIEW_ALIGN       2
-#define SCROLLBAR_FLAGS      8
-#define CAPTION_FONT_SIZE    24
-#define NUMBER_FONT_SIZE     12
-#define SAMPLE_NUMBER        0x1234u
+#define FRAMEWIN_FLAGS 0x10
+#define TEXT_ALIGN_RIGHT 1
+#define EDIT_ALIGN_LEFT 0
+#define LISTVIEW_ALIGN 2
+#define SCROLLBAR_FLAGS 8
+#define CAPTION_FONT_SIZE 24
+#define NUMBER_FONT_SIZE 12
+#define SAMPLE_NUMBER 0x1234u
 
 static const GUI_WIDGET_CREATE_INFO _aDialogCreate[] = {
     { FRAMEWIN_CreateIndirect, "Dialog", 0, 0, 5, 240, 300, FRAMEWIN_FLAGS, 0, 0 },
@@ -38,21 +38,18 @@ static const GUI_WIDGET_CREATE_INFO _aDialogCreate[] = {
     { LISTVIEW_CreateIndirect, 0, GUI_ID_LISTVIEW0, 0, 210, 240, 60, 0, 3, 0 },
 };
 
-static const GUI_ConstString _apListBox[] = {
-    "English", "Deutsch", "Francais", "Japanese", "Italiano", 0
-};
+static const GUI_ConstString _apListBox[] = { "English",  "Deutsch",  "Francais",
+                                              "Japanese", "Italiano", 0 };
 
 /* One list-view row: "20 fen", "100 yuan", "2000". */
-static const GUI_ConstString _apListView[] = {
-    "20\xB7\xD6", "100\xD4\xAA", "2000", 0
-};
+static const GUI_ConstString _apListView[] = { "20\xB7\xD6", "100\xD4\xAA", "2000", 0 };
 
 /* Column titles: "time", "money", "cost". */
-#define TITLE_TIME  "\xCA\xB1\xBC\xE4"
+#define TITLE_TIME "\xCA\xB1\xBC\xE4"
 #define TITLE_MONEY "\xBD\xF0\xC7\xAE"
-#define TITLE_COST  "\xB3\xC9\xB1\xBE"
+#define TITLE_COST "\xB3\xC9\xB1\xBE"
 
-static void _cbBkWindow(WM_MESSAGE* pMsg) {
+static void _cbBkWindow(WM_MESSAGE *pMsg) {
     switch (pMsg->MsgId) {
     case WM_PAINT:
         GUI_SetBkColor(GUI_RED);
@@ -61,8 +58,7 @@ static void _cbBkWindow(WM_MESSAGE* pMsg) {
         GUI_SetFont(GUI_GetFontAddress(CAPTION_FONT_SIZE));
         GUI_DispStringHCenterAt("DIALOG_All - Sample", 160, 5);
         break;
-    default:
-        WM_DefaultProc(pMsg);
+    default: WM_DefaultProc(pMsg);
     }
 }
 
@@ -112,22 +108,16 @@ static void _InitDialog(WM_HWIN hWin) {
     LISTVIEW_AddRow(hView, _apListView);
 }
 
-static void _cbCallback(WM_MESSAGE* pMsg) {
+static void _cbCallback(WM_MESSAGE *pMsg) {
     WM_HWIN hWin = pMsg->hWin;
     switch (pMsg->MsgId) {
-    case WM_INIT_DIALOG:
-        _InitDialog(hWin);
-        break;
+    case WM_INIT_DIALOG: _InitDialog(hWin); break;
     case WM_KEY: {
         /* Press and release alike end the dialog: PressedCnt is not looked at. */
-        const WM_KEY_INFO* pInfo = (const WM_KEY_INFO*)pMsg->Data.p;
+        const WM_KEY_INFO *pInfo = (const WM_KEY_INFO *)pMsg->Data.p;
         switch (pInfo->Key) {
-        case GUI_KEY_ESCAPE:
-            GUI_EndDialog(hWin, 1);
-            break;
-        case GUI_KEY_ENTER:
-            GUI_EndDialog(hWin, 0);
-            break;
+        case GUI_KEY_ESCAPE: GUI_EndDialog(hWin, 1); break;
+        case GUI_KEY_ENTER: GUI_EndDialog(hWin, 0); break;
         }
         break;
     }
@@ -143,8 +133,7 @@ static void _cbCallback(WM_MESSAGE* pMsg) {
         }
         break;
     }
-    default:
-        WM_DefaultProc(pMsg);
+    default: WM_DefaultProc(pMsg);
     }
 }
 

@@ -12,7 +12,8 @@ namespace termlink::testing {
 
 class LoadedLibrary {
 public:
-    explicit LoadedLibrary(const char* fileName) : library_(platform::LoadSharedLibrary(fileName)) {}
+    explicit LoadedLibrary(const char* fileName)
+        : library_(platform::LoadSharedLibrary(fileName)) {}
     ~LoadedLibrary() { Free(); }
     LoadedLibrary(const LoadedLibrary&) = delete;
     LoadedLibrary& operator=(const LoadedLibrary&) = delete;

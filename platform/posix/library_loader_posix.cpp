@@ -40,8 +40,8 @@ std::string ProgramFolder() {
 std::string OwnFolder() {
     Dl_info info{};
     link_map* object = nullptr;
-    if (::dladdr1(reinterpret_cast<const void*>(&OwnFolder), &info, reinterpret_cast<void**>(&object),
-                  RTLD_DL_LINKMAP) == 0 ||
+    if (::dladdr1(reinterpret_cast<const void*>(&OwnFolder), &info,
+                  reinterpret_cast<void**>(&object), RTLD_DL_LINKMAP) == 0 ||
         object == nullptr || object->l_name == nullptr || object->l_name[0] != '/') {
         return std::string();
     }
@@ -54,7 +54,8 @@ Handle FirstLoadable(const char* fileName) {
     for (const std::string& folder : {program, own == program ? std::string() : own}) {
         if (folder.empty()) continue;
         const std::string path = folder + fileName;
-        if (void* library = ::dlopen(path.c_str(), kLoadMode)) return reinterpret_cast<Handle>(library);
+        if (void* library = ::dlopen(path.c_str(), kLoadMode))
+            return reinterpret_cast<Handle>(library);
     }
     // A name without '/' makes the loader search its own folders; never the current folder
     // (unless the user's LD_LIBRARY_PATH names it).

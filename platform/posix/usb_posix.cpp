@@ -33,7 +33,8 @@ bool FindUsbInterface(int index, std::string* devicePath) {
     }
     std::sort(names.begin(), names.end());
     if (static_cast<std::size_t>(index) >= names.size()) return false;
-    if (devicePath != nullptr) *devicePath = std::string(root) + "/" + names[static_cast<std::size_t>(index)];
+    if (devicePath != nullptr)
+        *devicePath = std::string(root) + "/" + names[static_cast<std::size_t>(index)];
     return true;
 }
 
@@ -45,7 +46,8 @@ Device OpenUsbPipe(const std::string& devicePath, int pipeNumber) {
     std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
     UniqueDescriptor pipe(socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0));
     if (!pipe) return Device();
-    if (connect(pipe.Get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) return Device();
+    if (connect(pipe.Get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
+        return Device();
     return Device(Device::Kind::UsbPipe, pipe.Release(), kNoHandle);
 }
 

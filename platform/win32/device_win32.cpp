@@ -29,8 +29,7 @@ void RecoverPipe(HANDLE pipe, HANDLE event) {
         ResetEvent(request.hEvent);
     }
     DWORD returned = 0;
-    if (DeviceIoControl(pipe, kPipeRecoveryRequest, nullptr, 0, nullptr, 0, &returned,
-                        &request)) {
+    if (DeviceIoControl(pipe, kPipeRecoveryRequest, nullptr, 0, nullptr, 0, &returned, &request)) {
         return;
     }
     if (GetLastError() != ERROR_IO_PENDING) {
@@ -82,13 +81,15 @@ TransferStatus RunTransfer(HANDLE device, HANDLE event, bool recoverPipe, std::u
 
 void Device::Close() noexcept {
     if (handle_ != kNoHandle) CloseHandle(ToNative(std::exchange(handle_, kNoHandle)));
-    if (transferEvent_ != kNoHandle) CloseHandle(ToNative(std::exchange(transferEvent_, kNoHandle)));
+    if (transferEvent_ != kNoHandle)
+        CloseHandle(ToNative(std::exchange(transferEvent_, kNoHandle)));
 }
 
 TransferStatus Device::Write(const std::uint8_t* data, std::uint32_t n, std::uint32_t timeoutMs,
                              std::uint32_t* moved) {
     return RunTransfer(ToNative(handle_), ToNative(transferEvent_), kind_ == Kind::UsbPipe,
-                       timeoutMs, moved, [data, n](HANDLE device, OVERLAPPED* transfer, DWORD* count) {
+                       timeoutMs, moved,
+                       [data, n](HANDLE device, OVERLAPPED* transfer, DWORD* count) {
                            return WriteFile(device, data, n, count, transfer) != FALSE;
                        });
 }
@@ -98,7 +99,8 @@ TransferStatus Device::Write(const std::uint8_t* data, std::uint32_t n, std::uin
 TransferStatus Device::Read(std::uint8_t* buffer, std::uint32_t n, std::uint32_t timeoutMs,
                             std::uint32_t* moved) {
     return RunTransfer(ToNative(handle_), ToNative(transferEvent_), kind_ == Kind::UsbPipe,
-                       timeoutMs, moved, [buffer, n](HANDLE device, OVERLAPPED* transfer, DWORD* count) {
+                       timeoutMs, moved,
+                       [buffer, n](HANDLE device, OVERLAPPED* transfer, DWORD* count) {
                            return ReadFile(device, buffer, n, count, transfer) != FALSE;
                        });
 }

@@ -17,7 +17,8 @@ namespace {
 std::wstring ModuleFolder(HMODULE module) {
     std::wstring path(MAX_PATH, L'\0');
     for (;;) {
-        const DWORD length = ::GetModuleFileNameW(module, path.data(), static_cast<DWORD>(path.size()));
+        const DWORD length =
+            ::GetModuleFileNameW(module, path.data(), static_cast<DWORD>(path.size()));
         if (length == 0) return std::wstring();
         if (length < path.size()) {
             path.resize(length);
@@ -41,7 +42,8 @@ std::wstring SystemNamedFolder(Query query) {
     const UINT length = query(folder.data(), size);
     if (length == 0 || length >= size) return std::wstring();
     folder.resize(length);
-    while (!folder.empty() && (folder.back() == L'\\' || folder.back() == L'/')) folder.pop_back();
+    while (!folder.empty() && (folder.back() == L'\\' || folder.back() == L'/'))
+        folder.pop_back();
     return folder;
 }
 
@@ -73,19 +75,22 @@ DWORD DependencySearchFlags() {
     const HMODULE kernel = ::GetModuleHandleW(L"kernel32.dll");
     const bool searchFlagsOffered =
         kernel != nullptr && ::GetProcAddress(kernel, "AddDllDirectory") != nullptr;
-    return searchFlagsOffered ? (LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_DEFAULT_DIRS)
-                              : LOAD_WITH_ALTERED_SEARCH_PATH;
+    return searchFlagsOffered
+               ? (LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_DEFAULT_DIRS)
+               : LOAD_WITH_ALTERED_SEARCH_PATH;
 }
 
 Handle LoadFullPath(const std::wstring& path) {
-    return reinterpret_cast<Handle>(::LoadLibraryExW(path.c_str(), nullptr, DependencySearchFlags()));
+    return reinterpret_cast<Handle>(
+        ::LoadLibraryExW(path.c_str(), nullptr, DependencySearchFlags()));
 }
 
 std::wstring Wide(const char* text) {
     const int size = ::MultiByteToWideChar(CP_ACP, 0, text, -1, nullptr, 0);
     if (size <= 0) return std::wstring();
     std::wstring wide(static_cast<std::size_t>(size), L'\0');
-    if (::MultiByteToWideChar(CP_ACP, 0, text, -1, wide.data(), size) != size) return std::wstring();
+    if (::MultiByteToWideChar(CP_ACP, 0, text, -1, wide.data(), size) != size)
+        return std::wstring();
     wide.resize(static_cast<std::size_t>(size - 1));
     return wide;
 }

@@ -7,7 +7,7 @@ namespace termlink::platform {
 LocalDateTime LocalClock() {
     SYSTEMTIME local;
     ::GetLocalTime(&local);
-    return LocalDateTime{local.wYear, local.wMonth, local.wDay,
+    return LocalDateTime{local.wYear, local.wMonth,  local.wDay,
                          local.wHour, local.wMinute, local.wSecond};
 }
 

@@ -25,7 +25,8 @@ inline Handle FromNative(HANDLE handle) {
 class UniqueHandle {
 public:
     explicit UniqueHandle(HANDLE handle) : handle_(FromNative(handle)) {}
-    UniqueHandle(UniqueHandle&& other) noexcept : handle_(std::exchange(other.handle_, kNoHandle)) {}
+    UniqueHandle(UniqueHandle&& other) noexcept
+        : handle_(std::exchange(other.handle_, kNoHandle)) {}
     UniqueHandle& operator=(UniqueHandle&&) = delete;
     UniqueHandle(const UniqueHandle&) = delete;
     UniqueHandle& operator=(const UniqueHandle&) = delete;

@@ -47,8 +47,10 @@ void CentreOver(HWND dialog, HWND owner) {
     if (!GetWindowRect(owner ? owner : GetDesktopWindow(), &ownerRect)) return;
     if (!GetWindowRect(dialog, &dialogRect)) return;
     // Each division truncates toward zero, as C++ integer division does.
-    const long x = (ownerRect.left + ownerRect.right) / 2 - (dialogRect.right - dialogRect.left) / 2;
-    const long y = (ownerRect.top + ownerRect.bottom) / 2 - (dialogRect.bottom - dialogRect.top) / 2;
+    const long x =
+        (ownerRect.left + ownerRect.right) / 2 - (dialogRect.right - dialogRect.left) / 2;
+    const long y =
+        (ownerRect.top + ownerRect.bottom) / 2 - (dialogRect.bottom - dialogRect.top) / 2;
     SetWindowPos(dialog, nullptr, static_cast<int>(x), static_cast<int>(y), 0, 0,
                  SWP_NOSIZE | SWP_NOZORDER);
 }
@@ -57,9 +59,9 @@ void CentreOver(HWND dialog, HWND owner) {
 // a program that links the layers statically).
 HINSTANCE ResourceModule() {
     HMODULE module = nullptr;
-    GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS |
-                           GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                       reinterpret_cast<LPCSTR>(&ProgressDialogProcedure), &module);
+    GetModuleHandleExA(
+        GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+        reinterpret_cast<LPCSTR>(&ProgressDialogProcedure), &module);
     return module;
 }
 
@@ -78,9 +80,8 @@ void SendProgressMessage(WindowHandle window, std::uint32_t message, std::int32_
 ProgressWindowParts CreateProgressWindow(WindowHandle owner, const char* caption) {
     ProgressWindowParts parts;
     // A Unicode dialog: its resource texts stay UTF-16 whatever the ANSI code page.
-    HWND dialog = CreateDialogParamW(ResourceModule(),
-                                     MAKEINTRESOURCEW(kProgressDialog), AsWindow(owner),
-                                     ProgressDialogProcedure, 0);
+    HWND dialog = CreateDialogParamW(ResourceModule(), MAKEINTRESOURCEW(kProgressDialog),
+                                     AsWindow(owner), ProgressDialogProcedure, 0);
     if (dialog == nullptr) return parts;
     CentreOver(dialog, AsWindow(owner));
     parts.window = FromWindow(dialog);

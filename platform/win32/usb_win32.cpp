@@ -56,8 +56,7 @@ bool FindUsbInterface(int index, std::string* devicePath) {
 
     // The size query fails by design (the buffer is too small); only the size counts.
     DWORD detailBytes = 0;
-    SetupDiGetDeviceInterfaceDetailA(list.get(), &interfaceData, nullptr, 0, &detailBytes,
-                                     nullptr);
+    SetupDiGetDeviceInterfaceDetailA(list.get(), &interfaceData, nullptr, 0, &detailBytes, nullptr);
     constexpr std::size_t kPathOffset = offsetof(SP_DEVICE_INTERFACE_DETAIL_DATA_A, DevicePath);
     if (detailBytes <= kPathOffset) {
         return false;
@@ -69,8 +68,8 @@ bool FindUsbInterface(int index, std::string* devicePath) {
     std::memset(detailBuffer.get(), 0, detailBytes);
     auto* detail = reinterpret_cast<SP_DEVICE_INTERFACE_DETAIL_DATA_A*>(detailBuffer.get());
     detail->cbSize = sizeof(SP_DEVICE_INTERFACE_DETAIL_DATA_A);
-    if (!SetupDiGetDeviceInterfaceDetailA(list.get(), &interfaceData, detail, detailBytes,
-                                          nullptr, nullptr)) {
+    if (!SetupDiGetDeviceInterfaceDetailA(list.get(), &interfaceData, detail, detailBytes, nullptr,
+                                          nullptr)) {
         return false;
     }
 

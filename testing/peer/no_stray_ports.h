@@ -26,7 +26,8 @@ public:
     NoStrayPorts() {
         for (int port = 1; port <= 9; ++port) {
             const std::string name = "TERMLINK_COM" + std::to_string(port);
-            ports_.push_back(std::make_unique<ScopedEnvironment>(name, "/nonexistent/com" + std::to_string(port)));
+            ports_.push_back(std::make_unique<ScopedEnvironment>(
+                name, "/nonexistent/com" + std::to_string(port)));
         }
     }
 

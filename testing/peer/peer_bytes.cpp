@@ -36,7 +36,8 @@ Bytes Pattern(std::size_t count, std::uint32_t seed) {
 
 Bytes Join(std::initializer_list<Bytes> pieces) {
     Bytes all;
-    for (const auto& piece : pieces) all.insert(all.end(), piece.begin(), piece.end());
+    for (const auto& piece : pieces)
+        all.insert(all.end(), piece.begin(), piece.end());
     return all;
 }
 

@@ -52,7 +52,8 @@ private:
         const DWORD error = GetLastError();
         if (error == ERROR_TIMEOUT) return true;  // wine completes an expired read this way
         if (error != ERROR_IO_PENDING) return false;
-        if (WaitForSingleObject(event_.get(), timeoutMs < 0 ? 0 : static_cast<DWORD>(timeoutMs)) != WAIT_OBJECT_0) {
+        if (WaitForSingleObject(event_.get(), timeoutMs < 0 ? 0 : static_cast<DWORD>(timeoutMs)) !=
+            WAIT_OBJECT_0) {
             CancelIo(port_.get());
         }
         // A cancelled or expired transfer still reports the bytes that moved.

@@ -16,7 +16,8 @@ void UnsetEnvironment(const std::string& name) { ::unsetenv(name.c_str()); }
 
 std::string MakeTemporaryFolder(const std::string& prefix) {
     const char* base = std::getenv("TMPDIR");
-    std::string pattern = std::string(base != nullptr && *base != 0 ? base : "/tmp") + "/" + prefix + "XXXXXX";
+    std::string pattern =
+        std::string(base != nullptr && *base != 0 ? base : "/tmp") + "/" + prefix + "XXXXXX";
     std::vector<char> buffer(pattern.begin(), pattern.end());
     buffer.push_back(0);
     if (::mkdtemp(buffer.data()) == nullptr) return std::string();

@@ -16,8 +16,9 @@ std::string MakeTemporaryFolder(const std::string& prefix) {
     char base[MAX_PATH + 1] = {};
     if (GetTempPathA(sizeof base, base) == 0) return std::string();
     for (unsigned attempt = 0; attempt < 100; ++attempt) {
-        const std::string path = std::string(base) + prefix + std::to_string(GetCurrentProcessId()) +
-                                 "-" + std::to_string(attempt);
+        const std::string path = std::string(base) + prefix +
+                                 std::to_string(GetCurrentProcessId()) + "-" +
+                                 std::to_string(attempt);
         if (CreateDirectoryA(path.c_str(), nullptr)) return path;
     }
     return std::string();

@@ -64,7 +64,8 @@ Step Close() {
 }
 
 Script::Script(std::initializer_list<Script> parts) {
-    for (const auto& part : parts) steps_.insert(steps_.end(), part.steps_.begin(), part.steps_.end());
+    for (const auto& part : parts)
+        steps_.insert(steps_.end(), part.steps_.begin(), part.steps_.end());
 }
 
 Script Handshake() {
@@ -76,12 +77,12 @@ namespace {
 std::string Describe(const Step& step) {
     std::string text;
     switch (step.kind) {
-        case Step::Kind::Expect: text = "Expect " + Hex(step.bytes, 16); break;
-        case Step::Kind::ExpectAny: text = "ExpectAny " + std::to_string(step.count); break;
-        case Step::Kind::Send: text = "Send " + Hex(step.bytes, 16); break;
-        case Step::Kind::Silence: text = "Silence " + std::to_string(step.ms) + " ms"; break;
-        case Step::Kind::Delay: text = "Delay " + std::to_string(step.ms) + " ms"; break;
-        case Step::Kind::Close: text = "Close"; break;
+    case Step::Kind::Expect: text = "Expect " + Hex(step.bytes, 16); break;
+    case Step::Kind::ExpectAny: text = "ExpectAny " + std::to_string(step.count); break;
+    case Step::Kind::Send: text = "Send " + Hex(step.bytes, 16); break;
+    case Step::Kind::Silence: text = "Silence " + std::to_string(step.ms) + " ms"; break;
+    case Step::Kind::Delay: text = "Delay " + std::to_string(step.ms) + " ms"; break;
+    case Step::Kind::Close: text = "Close"; break;
     }
     return step.label.empty() ? text : step.label + ": " + text;
 }
@@ -135,10 +136,13 @@ struct ScriptedPeer::State {
         const auto deadline = Clock::now() + std::chrono::milliseconds(waitMs);
         std::uint8_t buffer[4096];
         while (got.size() < n && !Interrupted()) {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now())
+                    .count();
             if (left <= 0) break;
             const std::size_t want = std::min(n - got.size(), sizeof buffer);
-            const int count = channel->Read(buffer, want, static_cast<int>(std::min<long long>(left, kSliceMs)));
+            const int count =
+                channel->Read(buffer, want, static_cast<int>(std::min<long long>(left, kSliceMs)));
             if (count < 0) {
                 *cut = true;
                 break;
@@ -152,48 +156,50 @@ struct ScriptedPeer::State {
     std::string RunStep(const Step& step, StepRecord& record) {
         bool cut = false;
         switch (step.kind) {
-            case Step::Kind::Expect: {
-                record.received = ReadUpTo(step.bytes.size(), step.ms, &cut);
-                report.received.insert(report.received.end(), record.received.begin(), record.received.end());
-                if (record.received == step.bytes) return std::string();
-                std::string why = record.received.size() < step.bytes.size()
-                                      ? (cut ? "the link was cut; " : "the PC sent only " +
-                                                                          std::to_string(record.received.size()) + " of " +
-                                                                          std::to_string(step.bytes.size()) + " bytes within " +
-                                                                          std::to_string(step.ms) + " ms; ")
-                                      : std::string("wrong bytes; ");
-                return why + "\n  " + HexDiff(step.bytes, record.received);
+        case Step::Kind::Expect: {
+            record.received = ReadUpTo(step.bytes.size(), step.ms, &cut);
+            report.received.insert(report.received.end(), record.received.begin(),
+                                   record.received.end());
+            if (record.received == step.bytes) return std::string();
+            std::string why =
+                record.received.size() < step.bytes.size()
+                    ? (cut ? "the link was cut; "
+                           : "the PC sent only " + std::to_string(record.received.size()) + " of " +
+                                 std::to_string(step.bytes.size()) + " bytes within " +
+                                 std::to_string(step.ms) + " ms; ")
+                    : std::string("wrong bytes; ");
+            return why + "\n  " + HexDiff(step.bytes, record.received);
+        }
+        case Step::Kind::ExpectAny: {
+            record.received = ReadUpTo(step.count, step.ms, &cut);
+            report.received.insert(report.received.end(), record.received.begin(),
+                                   record.received.end());
+            if (record.received.size() == step.count) return std::string();
+            return "the PC sent " + std::to_string(record.received.size()) + " of " +
+                   std::to_string(step.count) + " bytes: " + Hex(record.received);
+        }
+        case Step::Kind::Send:
+            if (!channel->Write(step.bytes.data(), step.bytes.size())) {
+                record.description += " (not delivered: the PC's side is closed)";
             }
-            case Step::Kind::ExpectAny: {
-                record.received = ReadUpTo(step.count, step.ms, &cut);
-                report.received.insert(report.received.end(), record.received.begin(), record.received.end());
-                if (record.received.size() == step.count) return std::string();
-                return "the PC sent " + std::to_string(record.received.size()) + " of " +
-                       std::to_string(step.count) + " bytes: " + Hex(record.received);
+            return std::string();
+        case Step::Kind::Silence: {
+            record.received = ReadUpTo(1, step.ms, &cut);
+            report.received.insert(report.received.end(), record.received.begin(),
+                                   record.received.end());
+            if (record.received.empty()) return std::string();
+            return "the PC sent " + Hex(record.received) + " during " + std::to_string(step.ms) +
+                   " ms of expected silence";
+        }
+        case Step::Kind::Delay: {
+            const auto until = Clock::now() + std::chrono::milliseconds(step.ms);
+            while (Clock::now() < until && !Interrupted()) {
+                std::this_thread::sleep_for(std::min<Clock::duration>(
+                    until - Clock::now(), std::chrono::milliseconds(kSliceMs)));
             }
-            case Step::Kind::Send:
-                if (!channel->Write(step.bytes.data(), step.bytes.size())) {
-                    record.description += " (not delivered: the PC's side is closed)";
-                }
-                return std::string();
-            case Step::Kind::Silence: {
-                record.received = ReadUpTo(1, step.ms, &cut);
-                report.received.insert(report.received.end(), record.received.begin(), record.received.end());
-                if (record.received.empty()) return std::string();
-                return "the PC sent " + Hex(record.received) + " during " + std::to_string(step.ms) +
-                       " ms of expected silence";
-            }
-            case Step::Kind::Delay: {
-                const auto until = Clock::now() + std::chrono::milliseconds(step.ms);
-                while (Clock::now() < until && !Interrupted()) {
-                    std::this_thread::sleep_for(std::min<Clock::duration>(until - Clock::now(),
-                                                                           std::chrono::milliseconds(kSliceMs)));
-                }
-                return std::string();
-            }
-            case Step::Kind::Close:
-                channel->Cut();
-                return std::string();
+            return std::string();
+        }
+        case Step::Kind::Close: channel->Cut(); return std::string();
         }
         return std::string();
     }
@@ -211,7 +217,8 @@ struct ScriptedPeer::State {
             record.endMs = ElapsedMs();
             report.steps.push_back(record);
             if (!failure.empty()) {
-                report.mismatch = "step " + std::to_string(i + 1) + " (" + record.description + "): " + failure;
+                report.mismatch =
+                    "step " + std::to_string(i + 1) + " (" + record.description + "): " + failure;
                 return;
             }
         }
@@ -229,8 +236,8 @@ ScriptedPeer ScriptedPeer::Serial(int port) {
     state->channel = OpenSerialChannel(port, &state->setupError);
 #ifndef _WIN32
     if (state->channel) {
-        state->portVariable = std::make_unique<ScopedEnvironment>("TERMLINK_COM" + std::to_string(port),
-                                                                  state->channel->DevicePath());
+        state->portVariable = std::make_unique<ScopedEnvironment>(
+            "TERMLINK_COM" + std::to_string(port), state->channel->DevicePath());
     }
 #endif
     return ScriptedPeer(std::move(state));

@@ -56,8 +56,8 @@ Step Close();
 class Script {
 public:
     Script() = default;
-    Script(Step step) { steps_.push_back(std::move(step)); }                   // NOLINT: implicit
-    Script(std::vector<Step> steps) : steps_(std::move(steps)) {}             // NOLINT: implicit
+    Script(Step step) { steps_.push_back(std::move(step)); }       // NOLINT: implicit
+    Script(std::vector<Step> steps) : steps_(std::move(steps)) {}  // NOLINT: implicit
     Script(std::initializer_list<Script> parts);
     const std::vector<Step>& Steps() const { return steps_; }
 
@@ -69,8 +69,8 @@ private:
 Script Handshake();
 
 struct StepRecord {
-    std::string description;  // "Expect 37", "Send fe", ...
-    Bytes received;           // what the PC sent during this step
+    std::string description;    // "Expect 37", "Send fe", ...
+    Bytes received;             // what the PC sent during this step
     std::uint64_t startMs = 0;  // since Run()
     std::uint64_t endMs = 0;
 };

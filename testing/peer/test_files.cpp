@@ -34,7 +34,8 @@ bool WriteWholeFileFromString(const std::string& path, std::string_view bytes) {
 }
 
 bool WriteWholeFile(const std::string& path, const Bytes& bytes) {
-    return WriteWholeFileFromString(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    return WriteWholeFileFromString(
+        path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
 std::string ReadWholeFileAsString(const std::string& path) {

@@ -63,8 +63,9 @@ public:
         while (pendingAt_ == pendingEnd_) {
             // One poll over the listeners and the connections, then only what it found ready:
             // a new link is accepted, a waiting message received.
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                                  deadline - Clock::now()).count();
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now())
+                    .count();
             if (!WaitForActivity(static_cast<int>(std::max<long long>(left, 0)))) {
                 if (left <= 0) return 0;
                 continue;
@@ -93,8 +94,9 @@ public:
             }
             AcceptAll();
             if (toPc_.Valid()) continue;
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                                  deadline - Clock::now()).count();
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now())
+                    .count();
             if (left <= 0) return false;
             pollfd entry{writerListener_.Get(), POLLIN, 0};
             ::poll(&entry, 1, static_cast<int>(left));
@@ -128,12 +130,14 @@ private:
     // on "3" is read in the order the links were opened.
     void AcceptAll() {
         for (;;) {
-            UniqueFd next(::accept4(writerListener_.Get(), nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC));
+            UniqueFd next(
+                ::accept4(writerListener_.Get(), nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC));
             if (!next.Valid()) break;
             toPc_ = std::move(next);
         }
         for (;;) {
-            UniqueFd next(::accept4(readerListener_.Get(), nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC));
+            UniqueFd next(
+                ::accept4(readerListener_.Get(), nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC));
             if (!next.Valid()) break;
             fromPc_.push_back(std::move(next));
             ++generation_;
@@ -146,9 +150,11 @@ private:
     bool ReceiveOneMessage() {
         std::size_t index = 2;  // waits_: the two listeners, then fromPc_ in order
         for (auto it = fromPc_.begin(); it != fromPc_.end(); ++index) {
-            const short revents = index < waits_.size() && waits_[index].fd == it->Get() ? waits_[index].revents : 0;
+            const short revents =
+                index < waits_.size() && waits_[index].fd == it->Get() ? waits_[index].revents : 0;
             if (revents & POLLIN) {
-                const ssize_t got = ::recv(it->Get(), message_.data(), message_.size(), MSG_DONTWAIT);
+                const ssize_t got =
+                    ::recv(it->Get(), message_.data(), message_.size(), MSG_DONTWAIT);
                 if (got > 0) {
                     pendingAt_ = 0;
                     pendingEnd_ = static_cast<std::size_t>(got);
@@ -173,13 +179,12 @@ private:
         waits_.clear();
         waits_.push_back({readerListener_.Get(), POLLIN, 0});
         waits_.push_back({writerListener_.Get(), POLLIN, 0});
-        for (const auto& connection : fromPc_) waits_.push_back({connection.Get(), POLLIN, 0});
+        for (const auto& connection : fromPc_)
+            waits_.push_back({connection.Get(), POLLIN, 0});
         return ::poll(waits_.data(), waits_.size(), std::min(timeoutMs, 50)) > 0;
     }
 
-    void ClearPending() {
-        pendingAt_ = pendingEnd_ = 0;
-    }
+    void ClearPending() { pendingAt_ = pendingEnd_ = 0; }
 
     std::string folder_;
     UniqueFd readerListener_;  // "3": the PC writes here
@@ -191,7 +196,7 @@ private:
     std::vector<std::uint8_t> message_ = std::vector<std::uint8_t>(kMaxMessage);
     std::size_t pendingAt_ = 0;
     std::size_t pendingEnd_ = 0;
-    std::vector<pollfd> waits_;          // reused for every poll
+    std::vector<pollfd> waits_;  // reused for every poll
     std::uint64_t generation_ = 0;
     bool cut_ = false;
 };
@@ -211,7 +216,8 @@ std::unique_ptr<PeerChannel> OpenUsbChannel(const std::string& folder, std::stri
         if (made) ::rmdir(folder.c_str());
         return nullptr;
     }
-    return std::make_unique<UsbChannel>(folder, std::move(readerListener), std::move(writerListener));
+    return std::make_unique<UsbChannel>(folder, std::move(readerListener),
+                                        std::move(writerListener));
 }
 
 }  // namespace termlink::testing

@@ -11,18 +11,18 @@
 
 static int failures = 0;
 
-static void Expect(int passed, const char *what) {
+static void Expect(int passed, const char* what) {
     printf("%s: %s\n", passed ? "ok" : "FAILED", what);
     if (!passed) ++failures;
 }
 
 int main(void) {
-    const char *portText = getenv("TERMLINK_NATIVE_PEER_PORT");
+    const char* portText = getenv("TERMLINK_NATIVE_PEER_PORT");
     char folder[MAX_PATH], backFolder[300], source[300], target[300], message[26];
     int32_t port, linkOk = -1, count = -1, i;
     FileInfoRecord records[8];
     uint8_t clock[6];
-    FILE *file;
+    FILE* file;
     char content[3000], back[3000];
 
     if (portText == NULL) {
@@ -39,7 +39,8 @@ int main(void) {
            "tlGetErrMsg gives the GBK message of -107 and its link flag");
     Expect(tlHashDeviceName("abc") == 56, "tlHashDeviceName(\"abc\") is 56");
 
-    for (i = 0; i < (int)sizeof content; ++i) content[i] = (char)(i * 7 + 3);
+    for (i = 0; i < (int)sizeof content; ++i)
+        content[i] = (char)(i * 7 + 3);
     snprintf(source, sizeof source, "%s\\Caller.DAT", folder);
     snprintf(backFolder, sizeof backFolder, "%s\\back", folder);
     snprintf(target, sizeof target, "%s\\caller.dat", backFolder);
@@ -54,7 +55,8 @@ int main(void) {
     Expect(tlGetNormalFileList(port, records, &count) == TL_OK && count == 1 &&
                strcmp(records[0].name, "caller.dat") == 0 && records[0].size == sizeof content,
            "tlGetNormalFileList lists it, lower-cased, with its size");
-    Expect(tlUploadFile(port, "CALLER.DAT", target) == TL_OK, "tlUploadFile fetches it into a new folder");
+    Expect(tlUploadFile(port, "CALLER.DAT", target) == TL_OK,
+           "tlUploadFile fetches it into a new folder");
     file = fopen(target, "rb");
     Expect(file != NULL && fread(back, 1, sizeof back, file) == sizeof back &&
                memcmp(content, back, sizeof back) == 0,

@@ -10,19 +10,20 @@
 
 #include "termlink.h"
 
-typedef int32_t(__stdcall *HashFunction)(const char *);
-typedef int32_t(__stdcall *MessageFunction)(int32_t, char *, int32_t *);
-typedef int32_t(__stdcall *ListFunction)(int32_t, FileInfoRecord *, int32_t *);
-typedef int32_t(__stdcall *MemoryDownloadFunction)(int32_t, int32_t, uint32_t, int32_t, const void *);
-typedef int32_t(__stdcall *MemoryUploadFunction)(int32_t, int32_t, uint32_t, int32_t *, void *);
-typedef int32_t(__stdcall *ItemReadFunction)(int32_t, int32_t, char *);
-typedef int32_t(__stdcall *ProgressFunction)(int32_t, void *);
+typedef int32_t(__stdcall* HashFunction)(const char*);
+typedef int32_t(__stdcall* MessageFunction)(int32_t, char*, int32_t*);
+typedef int32_t(__stdcall* ListFunction)(int32_t, FileInfoRecord*, int32_t*);
+typedef int32_t(__stdcall* MemoryDownloadFunction)(int32_t, int32_t, uint32_t, int32_t,
+                                                   const void*);
+typedef int32_t(__stdcall* MemoryUploadFunction)(int32_t, int32_t, uint32_t, int32_t*, void*);
+typedef int32_t(__stdcall* ItemReadFunction)(int32_t, int32_t, char*);
+typedef int32_t(__stdcall* ProgressFunction)(int32_t, void*);
 
 static int failures = 0;
 static int reports = 0;
 static int lastPercent = -1;
 
-static void Expect(int passed, const char *what) {
+static void Expect(int passed, const char* what) {
     printf("%s: %s\n", passed ? "ok" : "FAILED", what);
     if (!passed) ++failures;
 }
@@ -32,7 +33,7 @@ static void __stdcall Progress(int32_t percent) {
     lastPercent = percent;
 }
 
-static FARPROC Find(HMODULE library, const char *name) {
+static FARPROC Find(HMODULE library, const char* name) {
     FARPROC entry = GetProcAddress(library, name);
     if (entry == NULL) {
         printf("FAILED: termlink.dll exports no %s\n", name);
@@ -42,7 +43,7 @@ static FARPROC Find(HMODULE library, const char *name) {
 }
 
 int main(void) {
-    const char *portText = getenv("TERMLINK_NATIVE_PEER_PORT");
+    const char* portText = getenv("TERMLINK_NATIVE_PEER_PORT");
     HMODULE library;
     int32_t port, count = -1, linkOk = -1, length;
     FileInfoRecord records[8];
@@ -61,23 +62,27 @@ int main(void) {
         return 2;
     }
     {
-        HashFunction hash = (HashFunction)(void *)Find(library, "tlHashDeviceName");
-        MessageFunction messageOf = (MessageFunction)(void *)Find(library, "tlGetErrMsg");
-        ListFunction list = (ListFunction)(void *)Find(library, "tlGetNormalFileList");
-        MemoryDownloadFunction download = (MemoryDownloadFunction)(void *)Find(library, "tlDownloadMemory");
-        MemoryUploadFunction upload = (MemoryUploadFunction)(void *)Find(library, "tlUploadMemory");
-        ItemReadFunction readItem = (ItemReadFunction)(void *)Find(library, "tlGetMachSysInfo");
-        ProgressFunction setProgress = (ProgressFunction)(void *)Find(library, "tlSetProgress");
+        HashFunction hash = (HashFunction)(void*)Find(library, "tlHashDeviceName");
+        MessageFunction messageOf = (MessageFunction)(void*)Find(library, "tlGetErrMsg");
+        ListFunction list = (ListFunction)(void*)Find(library, "tlGetNormalFileList");
+        MemoryDownloadFunction download =
+            (MemoryDownloadFunction)(void*)Find(library, "tlDownloadMemory");
+        MemoryUploadFunction upload = (MemoryUploadFunction)(void*)Find(library, "tlUploadMemory");
+        ItemReadFunction readItem = (ItemReadFunction)(void*)Find(library, "tlGetMachSysInfo");
+        ProgressFunction setProgress = (ProgressFunction)(void*)Find(library, "tlSetProgress");
         if (failures != 0) return 1;
 
         Expect(hash("ABC") == 56, "tlHashDeviceName(\"ABC\") is 56");
         Expect(messageOf(0, message, &linkOk) == 0 && linkOk == 1 &&
                    strcmp(message, "\xB2\xD9\xD7\xF7\xB3\xC9\xB9\xA6") == 0,
                "tlGetErrMsg(0) gives the GBK success message");
-        Expect(list(port, records, &count) == TL_OK && count == 0, "an empty terminal lists no file");
+        Expect(list(port, records, &count) == TL_OK && count == 0,
+               "an empty terminal lists no file");
 
-        for (i = 0; i < (int)sizeof written; ++i) written[i] = (unsigned char)(i ^ 0x5A);
-        Expect(setProgress(TL_PROGRESS_CALLBACK, (void *)Progress) == 0, "tlSetProgress takes a callback");
+        for (i = 0; i < (int)sizeof written; ++i)
+            written[i] = (unsigned char)(i ^ 0x5A);
+        Expect(setProgress(TL_PROGRESS_CALLBACK, (void*)Progress) == 0,
+               "tlSetProgress takes a callback");
         Expect(download(port, 3, 0x1000, (int32_t)sizeof written, written) == TL_OK,
                "tlDownloadMemory writes 700 bytes");
         Expect(reports >= 2 && lastPercent == 100, "the callback heard the transfer end at 100");
@@ -87,7 +92,8 @@ int main(void) {
         Expect(upload(port, 3, 0x1000, &length, read) == TL_OK && length == (int32_t)sizeof read &&
                    memcmp(written, read, sizeof read) == 0,
                "tlUploadMemory reads the same 700 bytes back");
-        Expect(readItem(port, 2, item) == TL_OK && item[0] != '\0', "tlGetMachSysInfo reads system item 2");
+        Expect(readItem(port, 2, item) == TL_OK && item[0] != '\0',
+               "tlGetMachSysInfo reads system item 2");
     }
     FreeLibrary(library);
     printf("%d failure(s)\n", failures);

@@ -23,12 +23,10 @@ TerminalFile OnTerminal(const std::string& name, std::uint32_t size, std::time_t
 #else
     localtime_r(&stored, &local);
 #endif
-    const std::uint8_t dateTime[6] = {static_cast<std::uint8_t>(local.tm_year - 100),
-                                      static_cast<std::uint8_t>(local.tm_mon + 1),
-                                      static_cast<std::uint8_t>(local.tm_mday),
-                                      static_cast<std::uint8_t>(local.tm_hour),
-                                      static_cast<std::uint8_t>(local.tm_min),
-                                      static_cast<std::uint8_t>(local.tm_sec)};
+    const std::uint8_t dateTime[6] = {
+        static_cast<std::uint8_t>(local.tm_year - 100), static_cast<std::uint8_t>(local.tm_mon + 1),
+        static_cast<std::uint8_t>(local.tm_mday),       static_cast<std::uint8_t>(local.tm_hour),
+        static_cast<std::uint8_t>(local.tm_min),        static_cast<std::uint8_t>(local.tm_sec)};
     std::copy(dateTime, dateTime + 6, file.dateTime);
     return file;
 }
@@ -62,7 +60,8 @@ TEST_CASE("MatchesPattern: * and ?, letters in either case") {
     }
 }
 
-TEST_CASE("NeedsSending: a file goes when it is missing, of another size, changed since, or forced") {
+TEST_CASE(
+    "NeedsSending: a file goes when it is missing, of another size, changed since, or forced") {
     const std::time_t stored = 1781000000;  // a date the terminal can hold
     OutgoingFile file;
     file.terminalName = "route.dbf";
@@ -76,12 +75,18 @@ TEST_CASE("NeedsSending: a file goes when it is missing, of another size, change
     };
     const Case cases[] = {
         {"not on the terminal", {OnTerminal("other.dbf", 100, stored)}, stored - 60, false, true},
-        {"same size, stored after the PC file changed", {OnTerminal("route.dbf", 100, stored)}, stored - 60, false,
+        {"same size, stored after the PC file changed",
+         {OnTerminal("route.dbf", 100, stored)},
+         stored - 60,
+         false,
          false},
         {"same size and second", {OnTerminal("route.dbf", 100, stored)}, stored, false, false},
         {"another size", {OnTerminal("route.dbf", 99, stored)}, stored - 60, false, true},
-        {"the PC file changed after the terminal stored it", {OnTerminal("route.dbf", 100, stored)}, stored + 1,
-         false, true},
+        {"the PC file changed after the terminal stored it",
+         {OnTerminal("route.dbf", 100, stored)},
+         stored + 1,
+         false,
+         true},
         {"--force", {OnTerminal("route.dbf", 100, stored)}, stored - 60, true, true},
     };
     for (const Case& c : cases) {

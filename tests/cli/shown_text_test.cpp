@@ -42,7 +42,8 @@ TEST_CASE("Names from the terminal reach the screen escaped, in the list and in 
     // A clear-screen sequence, a carriage return and DEL; the name fills its 32 bytes with no zero.
     const char hostile[] = "\x1b[2J\rx\x7fyyyyyyyyyyyyyyyyyyyyyyyyyy";
     FileInfoRecord record = RecordNamed(hostile, 32);
-    std::string list = Written([&](std::FILE* stream) { PrintFileTable(&record, 1, false, stream); });
+    std::string list =
+        Written([&](std::FILE* stream) { PrintFileTable(&record, 1, false, stream); });
     std::string details = Written([&](std::FILE* stream) { PrintFileDetails(record, stream); });
     for (const std::string& text : {list, details}) {
         CHECK(text.find('\x1b') == std::string::npos);
@@ -62,7 +63,9 @@ TEST_CASE("A progress line fits the terminal, dropping the bar first and the siz
         const char* line;
     };
     const Case cases[] = {
-        {120, "get meters.dbf  45% [#############-----------------]  90.0 KiB / 200.0 KiB  9216 bytes/s  0:12 left"},
+        {120,
+         "get meters.dbf  45% [#############-----------------]  90.0 KiB / 200.0 KiB  9216 bytes/s "
+         " 0:12 left"},
         {80, "get meters.dbf  45% [####------]  90.0 KiB / 200.0 KiB  9216 bytes/s  0:12 left"},
         {60, "get meters.dbf  45%  90.0 KiB / 200.0 KiB  9216 bytes/s"},
         {45, "get meters.dbf  45%  90.0 KiB / 200.0 KiB"},

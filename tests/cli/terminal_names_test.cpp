@@ -39,7 +39,8 @@ TEST_CASE("EscapeForDisplay leaves text alone and escapes what could steer the s
 }
 
 TEST_CASE("EscapeControlBytes escapes control bytes of typed text and nothing else") {
-    CHECK(termlink::cli::EscapeControlBytes("C:\\data\\\xe6\x8a\x84.dbf") == "C:\\data\\\xe6\x8a\x84.dbf");
+    CHECK(termlink::cli::EscapeControlBytes("C:\\data\\\xe6\x8a\x84.dbf") ==
+          "C:\\data\\\xe6\x8a\x84.dbf");
     CHECK(termlink::cli::EscapeControlBytes("x\x1b[2J\r\x7f") == "x\\033[2J\\r\\177");
 }
 
@@ -65,10 +66,12 @@ TEST_CASE("CheckPcFileName keeps a terminal's name inside the folder it is joine
         {"absolute", "/tmp/x", NameRefusal::kSeparator, NameRefusal::kSeparator},
         {"dot", ".", NameRefusal::kDotName, NameRefusal::kDotName},
         {"dot dot", "..", NameRefusal::kDotName, NameRefusal::kDotName},
-        {"escape sequence", "\x1b[2J.dbf", NameRefusal::kControlCharacter, NameRefusal::kControlCharacter},
+        {"escape sequence", "\x1b[2J.dbf", NameRefusal::kControlCharacter,
+         NameRefusal::kControlCharacter},
         {"carriage return", "a\rb", NameRefusal::kControlCharacter, NameRefusal::kControlCharacter},
         {"DEL", "a\x7f", NameRefusal::kControlCharacter, NameRefusal::kControlCharacter},
-        {"zero byte", std::string("a\0b", 3), NameRefusal::kControlCharacter, NameRefusal::kControlCharacter},
+        {"zero byte", std::string("a\0b", 3), NameRefusal::kControlCharacter,
+         NameRefusal::kControlCharacter},
         {"invalid byte", "a\xFF", NameRefusal::kInvalidGbk, NameRefusal::kInvalidGbk},
         {"cut GBK pair", "a\xB1", NameRefusal::kInvalidGbk, NameRefusal::kInvalidGbk},
         {"drive", "C:", ok, NameRefusal::kColon},
@@ -99,6 +102,8 @@ TEST_CASE("CheckPcFileName keeps a terminal's name inside the folder it is joine
 }
 
 TEST_CASE("Every refusal has its own words") {
-    CHECK(std::string(termlink::cli::NameRefusalText(NameRefusal::kDeviceName)).find("device") != std::string::npos);
-    CHECK(std::string(termlink::cli::NameRefusalText(NameRefusal::kSeparator)).find("separator") != std::string::npos);
+    CHECK(std::string(termlink::cli::NameRefusalText(NameRefusal::kDeviceName)).find("device") !=
+          std::string::npos);
+    CHECK(std::string(termlink::cli::NameRefusalText(NameRefusal::kSeparator)).find("separator") !=
+          std::string::npos);
 }

@@ -18,8 +18,8 @@ const Bytes kClock = {25, 12, 31, 23, 59, 58};
 TEST_CASE("start program writes 'B' and awaits nothing") {
     NoStrayPorts ports;
     // The terminal never answers: the call still succeeds as soon as the byte is out.
-    const Outcome outcome =
-        RunAgainstTerminal(OnSerial({Expect({'B'}), Silence(300)}), [] { return tlGoRun(kTerminalPort); });
+    const Outcome outcome = RunAgainstTerminal(OnSerial({Expect({'B'}), Silence(300)}),
+                                               [] { return tlGoRun(kTerminalPort); });
     CHECK(outcome.result == Ok);
     CHECK_MESSAGE(outcome.report.ok, outcome.report.mismatch);
     CHECK(Hex(AllSent(outcome.report)) == Hex({'C', 'B'}));
@@ -36,8 +36,8 @@ TEST_CASE("read clock: the 6 bytes pass through; missing bytes read as zero") {
     };
     const Case cases[] = {
         {"whole reply", Script{Expect({'E'}), Send(kClock)}, Ok, kClock, 0},
-        {"no reply: time-out after 3000 ms, all zeros", Script{Expect({'E'}), Silence(3500)}, Timeout,
-         Bytes(6, 0), 2900},
+        {"no reply: time-out after 3000 ms, all zeros", Script{Expect({'E'}), Silence(3500)},
+         Timeout, Bytes(6, 0), 2900},
         {"half a reply", Script{Expect({'E'}), Send({25, 12, 31}), Silence(3500)}, Timeout,
          Bytes{25, 12, 31, 0, 0, 0}, 2900},
     };
@@ -66,8 +66,10 @@ TEST_CASE("set clock: echo, clock bytes, ACK; each failing step stops the exchan
     const Case cases[] = {
         {"accepted", Script{Expect({'7'}), Send({'7'}), Expect(kClock), Send({kAck})}, Ok,
          Join({{'7'}, kClock})},
-        {"another echo: the clock is not sent", Script{Expect({'7'}), Send({'8'}), Silence(300)},
-         ProtocolError, {'7'}},
+        {"another echo: the clock is not sent",
+         Script{Expect({'7'}), Send({'8'}), Silence(300)},
+         ProtocolError,
+         {'7'}},
         {"no echo", Script{Expect({'7'}), Silence(3500)}, Timeout, {'7'}},
         {"final byte not 0xFE", Script{Expect({'7'}), Send({'7'}), Expect(kClock), Send({0x00})},
          ProtocolError, Join({{'7'}, kClock})},
@@ -144,21 +146,25 @@ TEST_CASE("read clock over USB: whole from several messages, or the receive's co
         Bytes clock;
     };
     const Case cases[] = {
-        {"1 byte, then 5", Script{Expect({'E'}), Send({25}), Send({12, 31, 23, 59, 58})}, Ok, kClock},
+        {"1 byte, then 5", Script{Expect({'E'}), Send({25}), Send({12, 31, 23, 59, 58})}, Ok,
+         kClock},
         {"one byte per message",
-         Script{Expect({'E'}), Send({25}), Send({12}), Send({31}), Send({23}), Send({59}), Send({58})}, Ok, kClock},
-        {"1 of 6, then nothing: time-out", Script{Expect({'E'}), Send({25}), Silence(3500)}, Timeout,
+         Script{Expect({'E'}), Send({25}), Send({12}), Send({31}), Send({23}), Send({59}),
+                Send({58})},
+         Ok, kClock},
+        {"1 of 6, then nothing: time-out", Script{Expect({'E'}), Send({25}), Silence(3500)},
+         Timeout, Bytes{25, 0, 0, 0, 0, 0}},
+        {"1 of 6, then the terminal goes: the refused read",
+         Script{Expect({'E'}), Send({25}), Delay(100), Close()}, ReadFailed,
          Bytes{25, 0, 0, 0, 0, 0}},
-        {"1 of 6, then the terminal goes: the refused read", Script{Expect({'E'}), Send({25}), Delay(100), Close()},
-         ReadFailed, Bytes{25, 0, 0, 0, 0, 0}},
     };
     NoStrayPorts ports;
     for (const auto& c : cases) {
         INFO(c.what);
         std::array<std::uint8_t, 6> clock;
         clock.fill(0xAA);
-        const Outcome outcome =
-            RunAgainstUsbTerminal(c.terminal, [&] { return tlGetDateTimeMul(TL_USB_PORT, clock.data(), 0); });
+        const Outcome outcome = RunAgainstUsbTerminal(
+            c.terminal, [&] { return tlGetDateTimeMul(TL_USB_PORT, clock.data(), 0); });
         CHECK(outcome.result == c.expected);
         CHECK_MESSAGE(outcome.report.ok, outcome.report.mismatch);
         CHECK(Hex(Bytes(clock.begin(), clock.end())) == Hex(c.clock));

@@ -14,7 +14,9 @@ namespace {
 constexpr std::uint8_t kUpload = 'I';
 constexpr std::uint8_t kDownload = 'P';
 
-Bytes Head(std::uint8_t letter, std::uint16_t recordSize) { return Join({{letter}, U16(recordSize)}); }
+Bytes Head(std::uint8_t letter, std::uint16_t recordSize) {
+    return Join({{letter}, U16(recordSize)});
+}
 Bytes Range(std::uint16_t first, std::uint16_t last) { return Join({U16(first), U16(last)}); }
 
 Bytes Record(const Bytes& records, std::size_t index, std::size_t size) {
@@ -24,8 +26,8 @@ Bytes Record(const Bytes& records, std::size_t index, std::size_t size) {
 
 // A terminal that serves `count` records of `size` bytes for the range, then takes the end mark.
 Script Serving(const Bytes& range, std::uint16_t size, const Bytes& records, std::size_t count) {
-    std::vector<Step> steps = {Expect({kUpload}), Send(Head(kUpload, size)), Expect(range).As("range"),
-                               Send({kAck})};
+    std::vector<Step> steps = {Expect({kUpload}), Send(Head(kUpload, size)),
+                               Expect(range).As("range"), Send({kAck})};
     for (std::size_t i = 0; i < count; ++i) {
         steps.push_back(Expect({kAck}).As("record request"));
         steps.push_back(Send(Record(records, i, size)));
@@ -36,8 +38,8 @@ Script Serving(const Bytes& range, std::uint16_t size, const Bytes& records, std
 
 // A terminal that takes `count` records of `size` bytes for the range, then the end mark.
 Script Taking(const Bytes& range, std::uint16_t size, const Bytes& records, std::size_t count) {
-    std::vector<Step> steps = {Expect({kDownload}), Send(Head(kDownload, size)), Expect(range).As("range"),
-                               Send({kAck})};
+    std::vector<Step> steps = {Expect({kDownload}), Send(Head(kDownload, size)),
+                               Expect(range).As("range"), Send({kAck})};
     for (std::size_t i = 0; i < count; ++i) {
         steps.push_back(Expect(Record(records, i, size)).As("record"));
         steps.push_back(Send({kAck}));
@@ -74,9 +76,9 @@ TEST_CASE("upload data: the range's records, one after the other, in the PC file
         INFO(c.what);
         REQUIRE(WriteWholeFile(pcPath, Raw("old content that must go")));
         const Bytes records = Pattern(c.count * 12, 4);
-        const Outcome outcome = RunAgainstTerminal(OnSerial(Serving(c.range, 12, records, c.count)), [&] {
-            return tlUploadData(kTerminalPort, c.first, c.last, pcPath.c_str());
-        });
+        const Outcome outcome = RunAgainstTerminal(
+            OnSerial(Serving(c.range, 12, records, c.count)),
+            [&] { return tlUploadData(kTerminalPort, c.first, c.last, pcPath.c_str()); });
         CHECK(outcome.result == Ok);
         CHECK_MESSAGE(outcome.report.ok, outcome.report.mismatch);
         CHECK(outcome.report.unread.empty());  // nothing after the end mark
@@ -95,9 +97,9 @@ TEST_CASE("download data: records from the PC file, each acknowledged, then the 
         const Bytes records = Pattern(c.count * 9, 6);
         // Bytes beyond the range's records stay in the file.
         REQUIRE(WriteWholeFile(pcPath, Join({records, Raw("tail")})));
-        const Outcome outcome = RunAgainstTerminal(OnSerial(Taking(c.range, 9, records, c.count)), [&] {
-            return tlDownloadData(kTerminalPort, c.first, c.last, pcPath.c_str());
-        });
+        const Outcome outcome = RunAgainstTerminal(
+            OnSerial(Taking(c.range, 9, records, c.count)),
+            [&] { return tlDownloadData(kTerminalPort, c.first, c.last, pcPath.c_str()); });
         CHECK(outcome.result == Ok);
         CHECK_MESSAGE(outcome.report.ok, outcome.report.mismatch);
         CHECK(outcome.report.unread.empty());
@@ -112,9 +114,15 @@ TEST_CASE("download data: a PC file of 2.5 records for a range of 3 sends two an
     const std::string pcPath = folder.Path("short.dat");
     const Bytes records = Pattern(25, 8);
     REQUIRE(WriteWholeFile(pcPath, records));
-    const Script terminal{Expect({kDownload}), Send(Head(kDownload, 10)), Expect(Range(1, 3)), Send({kAck}),
-                          Expect(Record(records, 0, 10)), Send({kAck}),
-                          Expect(Record(records, 1, 10)), Send({kAck}), Silence(300)};
+    const Script terminal{Expect({kDownload}),
+                          Send(Head(kDownload, 10)),
+                          Expect(Range(1, 3)),
+                          Send({kAck}),
+                          Expect(Record(records, 0, 10)),
+                          Send({kAck}),
+                          Expect(Record(records, 1, 10)),
+                          Send({kAck}),
+                          Silence(300)};
     const Outcome outcome = RunAgainstTerminal(
         OnSerial(terminal), [&] { return tlDownloadData(kTerminalPort, 1, 3, pcPath.c_str()); });
     CHECK(outcome.result == FileFormatError);
@@ -130,11 +138,14 @@ TEST_CASE("the PC file is touched only after the terminal accepted the range") {
     };
     const Case cases[] = {
         {"wrong echo", Script{Expect({kUpload}), Send(Head('X', 4)), Silence(300)}, ProtocolError},
-        {"record size 0", Script{Expect({kUpload}), Send(Head(kUpload, 0)), Silence(300)}, ProtocolError},
-        {"range refused", Script{Expect({kUpload}), Send(Head(kUpload, 4)), Expect(Range(1, 2)), Send({0x00}),
-                                 Silence(300)},
+        {"record size 0", Script{Expect({kUpload}), Send(Head(kUpload, 0)), Silence(300)},
          ProtocolError},
-        {"range not answered", Script{Expect({kUpload}), Send(Head(kUpload, 4)), Expect(Range(1, 2)), Silence(3500)},
+        {"range refused",
+         Script{Expect({kUpload}), Send(Head(kUpload, 4)), Expect(Range(1, 2)), Send({0x00}),
+                Silence(300)},
+         ProtocolError},
+        {"range not answered",
+         Script{Expect({kUpload}), Send(Head(kUpload, 4)), Expect(Range(1, 2)), Silence(3500)},
          Timeout},
     };
     NoStrayPorts ports;
@@ -146,8 +157,9 @@ TEST_CASE("the PC file is touched only after the terminal accepted the range") {
         INFO(c.what);
         REQUIRE(WriteWholeFile(existing, Raw("keep me")));
         for (const std::string& path : {existing, fresh}) {
-            const Outcome outcome = RunAgainstTerminal(
-                OnSerial(c.terminal), [&] { return tlUploadData(kTerminalPort, 1, 2, path.c_str()); });
+            const Outcome outcome = RunAgainstTerminal(OnSerial(c.terminal), [&] {
+                return tlUploadData(kTerminalPort, 1, 2, path.c_str());
+            });
             CHECK(outcome.result == c.expected);
             CHECK_MESSAGE(outcome.report.ok, outcome.report.mismatch);
             CHECK(outcome.progress.empty());
@@ -167,14 +179,15 @@ TEST_CASE("a PC file that cannot be opened: -104 after the range, and no end mar
         std::string path;
     };
     const Case cases[] = {
-        {"upload into a missing folder", kUpload, folder.Path("missing") + kPathSeparator + "x.dat"},
+        {"upload into a missing folder", kUpload,
+         folder.Path("missing") + kPathSeparator + "x.dat"},
         {"download from a missing file", kDownload, folder.Path("missing.dat")},
         {"download with no path", kDownload, ""},
     };
     for (const auto& c : cases) {
         INFO(c.what);
-        const Script terminal{Expect({c.letter}), Send(Head(c.letter, 4)), Expect(Range(1, 1)), Send({kAck}),
-                              Silence(300)};
+        const Script terminal{Expect({c.letter}), Send(Head(c.letter, 4)), Expect(Range(1, 1)),
+                              Send({kAck}), Silence(300)};
         const Outcome outcome = RunAgainstTerminal(OnSerial(terminal), [&] {
             const char* path = c.path.empty() ? nullptr : c.path.c_str();
             return c.letter == kUpload ? tlUploadData(kTerminalPort, 1, 1, path)
@@ -195,9 +208,11 @@ TEST_CASE("record failures: the records before stay, nothing follows") {
 
     SUBCASE("upload: the second record does not come") {
         const Bytes second = Record(records, 1, 10);
-        const Script terminal{Expect({kUpload}), Send(Head(kUpload, 10)), Expect(Range(1, 3)), Send({kAck}),
-                              Expect({kAck}), Send(Record(records, 0, 10)), Expect({kAck}),
-                              Send(Bytes(second.begin(), second.begin() + 4)), Silence(3500)};
+        const Script terminal{Expect({kUpload}),   Send(Head(kUpload, 10)),
+                              Expect(Range(1, 3)), Send({kAck}),
+                              Expect({kAck}),      Send(Record(records, 0, 10)),
+                              Expect({kAck}),      Send(Bytes(second.begin(), second.begin() + 4)),
+                              Silence(3500)};
         const Outcome outcome = RunAgainstTerminal(
             OnSerial(terminal), [&] { return tlUploadData(kTerminalPort, 1, 3, pcPath.c_str()); });
         CHECK(outcome.result == Timeout);
@@ -208,11 +223,17 @@ TEST_CASE("record failures: the records before stay, nothing follows") {
         REQUIRE(WriteWholeFile(pcPath, records));
         const Script tails[] = {Script{Send({0x15}), Silence(300)}, Script{Silence(3500)}};
         for (const Script& tail : tails) {
-            const Script terminal{Expect({kDownload}), Send(Head(kDownload, 10)), Expect(Range(1, 3)),
-                                  Send({kAck}), Expect(Record(records, 0, 10)), Send({kAck}),
-                                  Expect(Record(records, 1, 10)), tail};
-            const Outcome outcome = RunAgainstTerminal(
-                OnSerial(terminal), [&] { return tlDownloadData(kTerminalPort, 1, 3, pcPath.c_str()); });
+            const Script terminal{Expect({kDownload}),
+                                  Send(Head(kDownload, 10)),
+                                  Expect(Range(1, 3)),
+                                  Send({kAck}),
+                                  Expect(Record(records, 0, 10)),
+                                  Send({kAck}),
+                                  Expect(Record(records, 1, 10)),
+                                  tail};
+            const Outcome outcome = RunAgainstTerminal(OnSerial(terminal), [&] {
+                return tlDownloadData(kTerminalPort, 1, 3, pcPath.c_str());
+            });
             CHECK(outcome.result == ProtocolError);
             CHECK_MESSAGE(outcome.report.ok, outcome.report.mismatch);
             CHECK(outcome.progress == std::vector<int>{0, 33});
@@ -256,8 +277,9 @@ TEST_CASE("upload data over USB: records whole from several messages, or the rec
     const Bytes first = Record(records, 0, 8);
     const Bytes second = Record(records, 1, 8);
     const Bytes third = Record(records, 2, 8);
-    const Script opening{Expect({kUpload}), Send(Head(kUpload, 8)), Expect(Range(1, 3)), Send({kAck}),
-                         Expect({kAck}), Send(first), Expect({kAck})};
+    const Script opening{Expect({kUpload}), Send(Head(kUpload, 8)), Expect(Range(1, 3)),
+                         Send({kAck}),      Expect({kAck}),         Send(first),
+                         Expect({kAck})};
     struct Case {
         const char* what;
         Script terminal;
@@ -266,11 +288,13 @@ TEST_CASE("upload data over USB: records whole from several messages, or the rec
     };
     const Case cases[] = {
         {"the second record in two messages",
-         Script{opening, Send(Bytes(second.begin(), second.begin() + 3)), Send(Bytes(second.begin() + 3, second.end())),
-                Expect({kAck}), Send(third), Expect({kAck}).As("end mark")},
+         Script{opening, Send(Bytes(second.begin(), second.begin() + 3)),
+                Send(Bytes(second.begin() + 3, second.end())), Expect({kAck}), Send(third),
+                Expect({kAck}).As("end mark")},
          Ok, records},
         {"5 of the second record's 8 bytes: time-out, one record in the file",
-         Script{opening, Send(Bytes(second.begin(), second.begin() + 5)), Silence(3500)}, Timeout, first},
+         Script{opening, Send(Bytes(second.begin(), second.begin() + 5)), Silence(3500)}, Timeout,
+         first},
     };
     NoStrayPorts ports;
     TemporaryFolder folder;
@@ -278,8 +302,8 @@ TEST_CASE("upload data over USB: records whole from several messages, or the rec
     const std::string pcPath = folder.Path("usb.dat");
     for (const auto& c : cases) {
         INFO(c.what);
-        const Outcome outcome =
-            RunAgainstUsbTerminal(c.terminal, [&] { return tlUploadData(TL_USB_PORT, 1, 3, pcPath.c_str()); });
+        const Outcome outcome = RunAgainstUsbTerminal(
+            c.terminal, [&] { return tlUploadData(TL_USB_PORT, 1, 3, pcPath.c_str()); });
         CHECK(outcome.result == c.expected);
         CHECK_MESSAGE(outcome.report.ok, outcome.report.mismatch);
         CHECK(Hex(ReadWholeFile(pcPath)) == Hex(c.file));

@@ -19,14 +19,16 @@ struct Reader {
     std::uint8_t letter;
     ItemCall call;
 };
-const Reader kReaders[] = {{"machine item", 'A', tlGetMachInfo}, {"system item", '0', tlGetMachSysInfo}};
+const Reader kReaders[] = {{"machine item", 'A', tlGetMachInfo},
+                           {"system item", '0', tlGetMachSysInfo}};
 
 struct Writer {
     const char* name;
     std::uint8_t letter;
     ItemWrite call;
 };
-const Writer kWriters[] = {{"machine item", 'H', tlSetMachInfo}, {"system item", 'G', tlSetMachSysInfo}};
+const Writer kWriters[] = {{"machine item", 'H', tlSetMachInfo},
+                           {"system item", 'G', tlSetMachSysInfo}};
 
 using ItemBuffer = std::array<char, 256>;
 
@@ -56,12 +58,14 @@ TEST_CASE("read an item: letter and low byte of the item out, L bytes and a NUL 
             INFO(reader.name);
             INFO(c.what);
             const auto length = static_cast<std::uint8_t>(c.content.size());
-            const Script terminal{Expect({reader.letter, c.itemByte}), Send({reader.letter, kAck, length}),
-                                  Expect({kAck}), Send(c.content)};
+            const Script terminal{Expect({reader.letter, c.itemByte}),
+                                  Send({reader.letter, kAck, length}), Expect({kAck}),
+                                  Send(c.content)};
             ItemBuffer buffer;
             buffer.fill('\xAA');
-            const Outcome outcome = RunAgainstTerminal(
-                OnSerial(terminal), [&] { return reader.call(kTerminalPort, c.item, buffer.data()); });
+            const Outcome outcome = RunAgainstTerminal(OnSerial(terminal), [&] {
+                return reader.call(kTerminalPort, c.item, buffer.data());
+            });
             CHECK(outcome.result == Ok);
             CHECK_MESSAGE(outcome.report.ok, outcome.report.mismatch);
             CHECK(Hex(BufferBytes(buffer, length), 300) == Hex(c.content, 300));
@@ -88,9 +92,9 @@ TEST_CASE("a bad reply head ends the read before the go-ahead byte") {
             INFO(c.what);
             ItemBuffer buffer;
             buffer.fill('\xAA');
-            const Outcome outcome =
-                RunAgainstTerminal(OnSerial({Expect({reader.letter, 2}), Send(c.head), Silence(300)}),
-                                   [&] { return reader.call(kTerminalPort, 2, buffer.data()); });
+            const Outcome outcome = RunAgainstTerminal(
+                OnSerial({Expect({reader.letter, 2}), Send(c.head), Silence(300)}),
+                [&] { return reader.call(kTerminalPort, 2, buffer.data()); });
             CHECK(outcome.result == c.expected);
             CHECK_MESSAGE(outcome.report.ok, outcome.report.mismatch);
             CHECK(Hex(AllSent(outcome.report)) == Hex({'C', reader.letter, 2}));
@@ -103,9 +107,10 @@ TEST_CASE("an item cut short: time-out, the bytes that came and zeros, no NUL wr
     NoStrayPorts ports;
     ItemBuffer buffer;
     buffer.fill('\xAA');
-    const Outcome outcome = RunAgainstTerminal(
-        OnSerial({Expect({'A', 9}), Send({'A', kAck, 6}), Expect({kAck}), Send(Raw("ab")), Silence(3500)}),
-        [&] { return tlGetMachInfo(kTerminalPort, 9, buffer.data()); });
+    const Outcome outcome =
+        RunAgainstTerminal(OnSerial({Expect({'A', 9}), Send({'A', kAck, 6}), Expect({kAck}),
+                                     Send(Raw("ab")), Silence(3500)}),
+                           [&] { return tlGetMachInfo(kTerminalPort, 9, buffer.data()); });
     CHECK(outcome.result == Timeout);
     CHECK(Hex(BufferBytes(buffer, 7)) == Hex({'a', 'b', 0, 0, 0, 0, 0xAA}));
 }
@@ -129,9 +134,10 @@ TEST_CASE("system item 6 waits 300 ms for its reply, every other item 3000 ms") 
     for (const auto& c : cases) {
         INFO(c.what);
         ItemBuffer buffer{};
-        const Outcome outcome = RunAgainstTerminal(
-            OnSerial({Expect({c.letter, static_cast<std::uint8_t>(c.item)}), Silence(static_cast<int>(c.belowMs))}),
-            [&] { return c.call(kTerminalPort, c.item, buffer.data()); });
+        const Outcome outcome =
+            RunAgainstTerminal(OnSerial({Expect({c.letter, static_cast<std::uint8_t>(c.item)}),
+                                         Silence(static_cast<int>(c.belowMs))}),
+                               [&] { return c.call(kTerminalPort, c.item, buffer.data()); });
         CHECK(outcome.result == Timeout);
         CHECK(outcome.elapsedMs >= c.atLeastMs);
         CHECK(outcome.elapsedMs < c.belowMs);
@@ -145,20 +151,24 @@ TEST_CASE("write an item: exactly the L bytes the terminal asks for, then its AC
         std::uint8_t length;
         Script tail;  // after the reply head
         ResultCode expected;
-        Bytes sent;   // after the handshake and the request
+        Bytes sent;  // after the handshake and the request
     };
     NoStrayPorts ports;
     for (const auto& writer : kWriters) {
         const Case cases[] = {
-            {"8 of 20 bytes", 8, Script{Expect(Raw("01234567")), Send({kAck})}, Ok, Raw("01234567")},
+            {"8 of 20 bytes", 8, Script{Expect(Raw("01234567")), Send({kAck})}, Ok,
+             Raw("01234567")},
             {"length 0: nothing but the ACK", 0, Script{Send({kAck})}, Ok, {}},
-            {"final byte not 0xFE", 3, Script{Expect(Raw("012")), Send({0x15})}, ProtocolError, Raw("012")},
-            {"final byte missing", 3, Script{Expect(Raw("012")), Silence(3500)}, Timeout, Raw("012")},
+            {"final byte not 0xFE", 3, Script{Expect(Raw("012")), Send({0x15})}, ProtocolError,
+             Raw("012")},
+            {"final byte missing", 3, Script{Expect(Raw("012")), Silence(3500)}, Timeout,
+             Raw("012")},
         };
         for (const auto& c : cases) {
             INFO(writer.name);
             INFO(c.what);
-            const Script terminal{Expect({writer.letter, 1}), Send({writer.letter, kAck, c.length}), c.tail};
+            const Script terminal{Expect({writer.letter, 1}), Send({writer.letter, kAck, c.length}),
+                                  c.tail};
             const Outcome outcome = RunAgainstTerminal(OnSerial(terminal), [&] {
                 return writer.call(kTerminalPort, 1, reinterpret_cast<const char*>(data.data()));
             });
@@ -209,7 +219,8 @@ TEST_CASE("items over USB: an empty item asks the transport for nothing and succ
     }
 }
 
-TEST_CASE("items over USB: a reply head or item split over messages is whole, one cut short fails") {
+TEST_CASE(
+    "items over USB: a reply head or item split over messages is whole, one cut short fails") {
     struct Case {
         const char* what;
         Script terminal;
@@ -220,22 +231,25 @@ TEST_CASE("items over USB: a reply head or item split over messages is whole, on
     const Bytes nearlyAll(item.begin(), item.begin() + 98);
     const Case cases[] = {
         {"head in two messages, item in three",
-         Script{Expect({'A', 9}), Send({'A', kAck}), Send({5}), Expect({kAck}), Send(Raw("TE")), Send(Raw("RM")),
-                Send(Raw("S"))},
+         Script{Expect({'A', 9}), Send({'A', kAck}), Send({5}), Expect({kAck}), Send(Raw("TE")),
+                Send(Raw("RM")), Send(Raw("S"))},
          Ok, Join({Raw("TERMS"), {0, 0xAA}})},
         {"98 of 100 item bytes: time-out, no NUL written",
-         Script{Expect({'A', 9}), Send({'A', kAck, 100}), Expect({kAck}), Send(nearlyAll), Silence(3500)}, Timeout,
-         Join({nearlyAll, {0, 0, 0xAA}})},
+         Script{Expect({'A', 9}), Send({'A', kAck, 100}), Expect({kAck}), Send(nearlyAll),
+                Silence(3500)},
+         Timeout, Join({nearlyAll, {0, 0, 0xAA}})},
         {"head without its length byte: time-out, no go-ahead",
-         Script{Expect({'A', 9}), Send({'A', kAck}), Silence(3500)}, Timeout, {0xAA}},
+         Script{Expect({'A', 9}), Send({'A', kAck}), Silence(3500)},
+         Timeout,
+         {0xAA}},
     };
     NoStrayPorts ports;
     for (const auto& c : cases) {
         INFO(c.what);
         ItemBuffer buffer;
         buffer.fill('\xAA');
-        const Outcome outcome =
-            RunAgainstUsbTerminal(c.terminal, [&] { return tlGetMachInfoMul(TL_USB_PORT, 9, buffer.data(), 0); });
+        const Outcome outcome = RunAgainstUsbTerminal(
+            c.terminal, [&] { return tlGetMachInfoMul(TL_USB_PORT, 9, buffer.data(), 0); });
         CHECK(outcome.result == c.expected);
         CHECK_MESSAGE(outcome.report.ok, outcome.report.mismatch);
         CHECK(Hex(BufferBytes(buffer, c.buffer.size()), 300) == Hex(c.buffer, 300));
@@ -243,7 +257,8 @@ TEST_CASE("items over USB: a reply head or item split over messages is whole, on
     // System item 6 keeps its short wait for the part that never comes.
     ItemBuffer buffer{};
     const Outcome quick = RunAgainstUsbTerminal(
-        Script{Expect({'0', 6}), Send({'0', kAck, 8}), Expect({kAck}), Send(Raw("12")), Silence(1000)},
+        Script{Expect({'0', 6}), Send({'0', kAck, 8}), Expect({kAck}), Send(Raw("12")),
+               Silence(1000)},
         [&] { return tlGetMachSysInfoMul(TL_USB_PORT, 6, buffer.data(), 0); });
     CHECK(quick.result == Timeout);
     CHECK(quick.elapsedMs < 1500);

@@ -20,13 +20,16 @@ Bytes Request(std::uint8_t area, std::uint32_t address, std::uint32_t length) {
 }
 
 Bytes Slice(const Bytes& bytes, std::size_t from, std::size_t to) {
-    return Bytes(bytes.begin() + static_cast<std::ptrdiff_t>(from), bytes.begin() + static_cast<std::ptrdiff_t>(to));
+    return Bytes(bytes.begin() + static_cast<std::ptrdiff_t>(from),
+                 bytes.begin() + static_cast<std::ptrdiff_t>(to));
 }
 
 // A terminal that grants `granted` bytes and serves them in blocks of blockSize.
-std::vector<Step> UploadServing(const Bytes& request, std::uint16_t blockSize, const Bytes& memory) {
-    std::vector<Step> steps = {Expect({kUpload}), Send(Join({{kUpload}, U16(blockSize)})), Expect(request).As("request"),
-                               Send(Join({{kAck}, U32(static_cast<std::uint32_t>(memory.size()))}))};
+std::vector<Step> UploadServing(const Bytes& request, std::uint16_t blockSize,
+                                const Bytes& memory) {
+    std::vector<Step> steps = {
+        Expect({kUpload}), Send(Join({{kUpload}, U16(blockSize)})), Expect(request).As("request"),
+        Send(Join({{kAck}, U32(static_cast<std::uint32_t>(memory.size()))}))};
     for (std::size_t at = 0; at < memory.size(); at += blockSize) {
         steps.push_back(Expect({kAck}).As("block request"));
         steps.push_back(Send(Slice(memory, at, std::min(memory.size(), at + blockSize))));
@@ -67,8 +70,8 @@ TEST_CASE("upload: the granted length in blocks, straight into the caller's buff
         const Bytes memory = Pattern(c.granted, 7);
         std::vector<std::uint8_t> buffer(static_cast<std::size_t>(c.asked), kFill);
         std::int32_t length = c.asked;
-        const Script terminal(UploadServing(Request(0x34, 0x89ABCDEF, static_cast<std::uint32_t>(c.asked)),
-                                            c.blockSize, memory));
+        const Script terminal(UploadServing(
+            Request(0x34, 0x89ABCDEF, static_cast<std::uint32_t>(c.asked)), c.blockSize, memory));
         const Outcome outcome = RunAgainstTerminal(OnSerial(terminal), [&] {
             return tlUploadMemory(kTerminalPort, 0x1234, 0x89ABCDEF, &length, buffer.data());
         });
@@ -93,20 +96,27 @@ TEST_CASE("upload refuses hostile replies before any block moves") {
     };
     const Bytes request = Request(1, 0x100, 300);
     const Case cases[] = {
-        {"wrong echo", Script{Expect({kUpload}), Send({'9', 0, 1}), Silence(300)}, ProtocolError, {kUpload}, 300},
-        {"block size 0", Script{Expect({kUpload}), Send({kUpload, 0, 0}), Silence(300)}, ProtocolError, {kUpload},
+        {"wrong echo",
+         Script{Expect({kUpload}), Send({'9', 0, 1}), Silence(300)},
+         ProtocolError,
+         {kUpload},
+         300},
+        {"block size 0",
+         Script{Expect({kUpload}), Send({kUpload, 0, 0}), Silence(300)},
+         ProtocolError,
+         {kUpload},
          300},
         {"grant not led by 0xFE",
-         Script{Expect({kUpload}), Send({kUpload, 0, 1}), Expect(request), Send(Join({{0x00}, U32(300)})),
-                Silence(300)},
+         Script{Expect({kUpload}), Send({kUpload, 0, 1}), Expect(request),
+                Send(Join({{0x00}, U32(300)})), Silence(300)},
          ProtocolError, Join({{kUpload}, request}), 300},
         {"301 granted for 300 asked: would overrun the buffer",
-         Script{Expect({kUpload}), Send({kUpload, 0, 1}), Expect(request), Send(Join({{kAck}, U32(301)})),
-                Silence(300)},
+         Script{Expect({kUpload}), Send({kUpload, 0, 1}), Expect(request),
+                Send(Join({{kAck}, U32(301)})), Silence(300)},
          ProtocolError, Join({{kUpload}, request}), 300},
         {"0xFFFFFFFF granted",
-         Script{Expect({kUpload}), Send({kUpload, 0, 1}), Expect(request), Send(Join({{kAck}, U32(0xFFFFFFFF)})),
-                Silence(300)},
+         Script{Expect({kUpload}), Send({kUpload, 0, 1}), Expect(request),
+                Send(Join({{kAck}, U32(0xFFFFFFFF)})), Silence(300)},
          ProtocolError, Join({{kUpload}, request}), 300},
     };
     NoStrayPorts ports;
@@ -114,8 +124,9 @@ TEST_CASE("upload refuses hostile replies before any block moves") {
         INFO(c.what);
         std::vector<std::uint8_t> buffer(300, kFill);
         std::int32_t length = 300;
-        const Outcome outcome = RunAgainstTerminal(
-            OnSerial(c.terminal), [&] { return tlUploadMemory(kTerminalPort, 1, 0x100, &length, buffer.data()); });
+        const Outcome outcome = RunAgainstTerminal(OnSerial(c.terminal), [&] {
+            return tlUploadMemory(kTerminalPort, 1, 0x100, &length, buffer.data());
+        });
         CHECK(outcome.result == c.expected);
         CHECK_MESSAGE(outcome.report.ok, outcome.report.mismatch);
         CHECK(Hex(AllSent(outcome.report)) == Hex(Join({{'C'}, c.sent})));
@@ -130,11 +141,17 @@ TEST_CASE("upload waits 4000 ms for a block; one that brings nothing ends the ca
     const Bytes memory = Pattern(200, 3);
     std::vector<std::uint8_t> buffer(200, kFill);
     std::int32_t length = 200;
-    const Script terminal{Expect({kUpload}), Send({kUpload, 100, 0}), Expect(Request(0, 0, 200)),
-                          Send(Join({{kAck}, U32(200)})), Expect({kAck}), Send(Slice(memory, 0, 100)),
-                          Expect({kAck}), Silence(5000)};
-    const Outcome outcome = RunAgainstTerminal(
-        OnSerial(terminal), [&] { return tlUploadMemory(kTerminalPort, 0, 0, &length, buffer.data()); });
+    const Script terminal{Expect({kUpload}),
+                          Send({kUpload, 100, 0}),
+                          Expect(Request(0, 0, 200)),
+                          Send(Join({{kAck}, U32(200)})),
+                          Expect({kAck}),
+                          Send(Slice(memory, 0, 100)),
+                          Expect({kAck}),
+                          Silence(5000)};
+    const Outcome outcome = RunAgainstTerminal(OnSerial(terminal), [&] {
+        return tlUploadMemory(kTerminalPort, 0, 0, &length, buffer.data());
+    });
     CHECK(outcome.result == Timeout);
     CHECK_MESSAGE(outcome.report.ok, outcome.report.mismatch);
     CHECK(outcome.elapsedMs >= 3900);
@@ -155,20 +172,31 @@ TEST_CASE("download: the address rounded to a block, then the caller's bytes in 
         std::vector<int> progress;
     };
     const Case cases[] = {
-        {"0x1234 with blocks of 0x100 announces 0x1200", 0x1234, 0x100, 0x1200, 600, {0, 42, 85, 100}},
+        {"0x1234 with blocks of 0x100 announces 0x1200",
+         0x1234,
+         0x100,
+         0x1200,
+         600,
+         {0, 42, 85, 100}},
         {"an aligned address stays", 0x2000, 0x100, 0x2000, 256, {0, 100}},
         {"blocks of 1000: 0x1234 (4660) becomes 4000", 0x1234, 1000, 4000, 10, {0, 100}},
-        {"above 2^31 the signed quotient is cut toward zero", 0x80000001, 0x100, 0x80000100, 3, {0, 100}},
+        {"above 2^31 the signed quotient is cut toward zero",
+         0x80000001,
+         0x100,
+         0x80000100,
+         3,
+         {0, 100}},
         {"0 bytes: request and ACK, no block", 0x10, 0x100, 0x0, 0, {0}},
     };
     NoStrayPorts ports;
     for (const auto& c : cases) {
         INFO(c.what);
         const Bytes data = Pattern(c.length, 11);
-        const Script terminal(
-            DownloadTaking(Request(0x7F, c.announced, static_cast<std::uint32_t>(c.length)), c.blockSize, data));
+        const Script terminal(DownloadTaking(
+            Request(0x7F, c.announced, static_cast<std::uint32_t>(c.length)), c.blockSize, data));
         const Outcome outcome = RunAgainstTerminal(OnSerial(terminal), [&] {
-            return tlDownloadMemory(kTerminalPort, 0x37F, c.address, static_cast<std::int32_t>(c.length), data.data());
+            return tlDownloadMemory(kTerminalPort, 0x37F, c.address,
+                                    static_cast<std::int32_t>(c.length), data.data());
         });
         CHECK(outcome.result == Ok);
         CHECK_MESSAGE(outcome.report.ok, outcome.report.mismatch);
@@ -189,25 +217,34 @@ TEST_CASE("download failures: each ends the call where it happens") {
         std::int64_t atLeastMs;
     };
     const Case cases[] = {
-        {"wrong echo", Script{Expect({kDownload}), Send({kUpload, 0, 1}), Silence(300)}, ProtocolError, {kDownload}, 0},
-        {"block size 0", Script{Expect({kDownload}), Send({kDownload, 0, 0}), Silence(300)}, ProtocolError,
-         {kDownload}, 0},
-        {"request refused", Script{Expect({kDownload}), Send(head), Expect(request), Send({0x00}), Silence(300)},
+        {"wrong echo",
+         Script{Expect({kDownload}), Send({kUpload, 0, 1}), Silence(300)},
+         ProtocolError,
+         {kDownload},
+         0},
+        {"block size 0",
+         Script{Expect({kDownload}), Send({kDownload, 0, 0}), Silence(300)},
+         ProtocolError,
+         {kDownload},
+         0},
+        {"request refused",
+         Script{Expect({kDownload}), Send(head), Expect(request), Send({0x00}), Silence(300)},
          ProtocolError, Join({{kDownload}, request}), 0},
         {"block answered with another byte",
-         Script{Expect({kDownload}), Send(head), Expect(request), Send({kAck}), Expect(Slice(data, 0, 256)),
-                Send({0x15}), Silence(300)},
+         Script{Expect({kDownload}), Send(head), Expect(request), Send({kAck}),
+                Expect(Slice(data, 0, 256)), Send({0x15}), Silence(300)},
          ProtocolError, Join({{kDownload}, request, Slice(data, 0, 256)}), 0},
         {"block not answered within 4000 ms",
-         Script{Expect({kDownload}), Send(head), Expect(request), Send({kAck}), Expect(Slice(data, 0, 256)),
-                Silence(5000)},
+         Script{Expect({kDownload}), Send(head), Expect(request), Send({kAck}),
+                Expect(Slice(data, 0, 256)), Silence(5000)},
          Timeout, Join({{kDownload}, request, Slice(data, 0, 256)}), 3900},
     };
     NoStrayPorts ports;
     for (const auto& c : cases) {
         INFO(c.what);
-        const Outcome outcome = RunAgainstTerminal(
-            OnSerial(c.terminal), [&] { return tlDownloadMemory(kTerminalPort, 2, 0x400, 300, data.data()); });
+        const Outcome outcome = RunAgainstTerminal(OnSerial(c.terminal), [&] {
+            return tlDownloadMemory(kTerminalPort, 2, 0x400, 300, data.data());
+        });
         CHECK(outcome.result == c.expected);
         CHECK_MESSAGE(outcome.report.ok, outcome.report.mismatch);
         CHECK(Hex(AllSent(outcome.report), 400) == Hex(Join({{'C'}, c.sent}), 400));
@@ -242,8 +279,8 @@ TEST_CASE("USB upload places short blocks back to back") {
         // The last message carries 56 bytes more than the 244 still missing: they must not
         // land past the granted length.
         peer.Run({Expect({kUpload}), Send({kUpload, 0x00, 0x01}), Expect(Request(5, 0x8000, 600)),
-                  Send(Join({{kAck}, U32(600)})),
-                  Expect({kAck}), Send(Slice(memory, 0, 100)),    // asked 256, 100 come
+                  Send(Join({{kAck}, U32(600)})), Expect({kAck}),
+                  Send(Slice(memory, 0, 100)),                    // asked 256, 100 come
                   Expect({kAck}), Send(Slice(memory, 100, 356)),  // asked 256
                   Expect({kAck}), Send(Join({Slice(memory, 356, 600), Repeat(0x55, 56)}))});
         std::vector<std::uint8_t> buffer(700, kFill);
@@ -260,9 +297,15 @@ TEST_CASE("USB upload places short blocks back to back") {
 // granted memory, completed within its wait, and a tail that never comes is the receive's failure.
 TEST_CASE("USB upload: the last block whole from several messages, or the receive's code") {
     const Bytes memory = Pattern(600, 11);
-    const Script opening{Expect({kUpload}), Send({kUpload, 0x00, 0x01}), Expect(Request(5, 0x8000, 600)),
-                         Send(Join({{kAck}, U32(600)})), Expect({kAck}), Send(Slice(memory, 0, 256)),
-                         Expect({kAck}), Send(Slice(memory, 256, 512)), Expect({kAck})};
+    const Script opening{Expect({kUpload}),
+                         Send({kUpload, 0x00, 0x01}),
+                         Expect(Request(5, 0x8000, 600)),
+                         Send(Join({{kAck}, U32(600)})),
+                         Expect({kAck}),
+                         Send(Slice(memory, 0, 256)),
+                         Expect({kAck}),
+                         Send(Slice(memory, 256, 512)),
+                         Expect({kAck})};
     struct Case {
         const char* what;
         Script terminal;
@@ -281,8 +324,9 @@ TEST_CASE("USB upload: the last block whole from several messages, or the receiv
         INFO(c.what);
         std::vector<std::uint8_t> buffer(600, kFill);
         std::int32_t length = 600;
-        const Outcome outcome = RunAgainstUsbTerminal(
-            c.terminal, [&] { return tlUploadMemoryMul(TL_USB_PORT, 5, 0x8000, &length, buffer.data(), 0); });
+        const Outcome outcome = RunAgainstUsbTerminal(c.terminal, [&] {
+            return tlUploadMemoryMul(TL_USB_PORT, 5, 0x8000, &length, buffer.data(), 0);
+        });
         CHECK(outcome.result == c.expected);
         CHECK_MESSAGE(outcome.report.ok, outcome.report.mismatch);
         CHECK(length == 600);

@@ -29,8 +29,8 @@ const std::string kDownloadCaption =
 // The same texts as the window must hold them in UTF-16, whatever the ANSI code page.
 const std::wstring kDownloadCaptionWide =  // 正在下装内存, 请稍候...
     L"\u6B63\u5728\u4E0B\u88C5\u5185\u5B58, \u8BF7\u7A0D\u5019...";
-const std::wstring kWaitTextWide = L"\u8BF7\u7A0D\u5019...";              // 请稍候...
-const std::wstring kHalfTextWide = L"\u5F53\u524D\u8FDB\u5EA6: 50%";      // 当前进度: 50%
+const std::wstring kWaitTextWide = L"\u8BF7\u7A0D\u5019...";          // 请稍候...
+const std::wstring kHalfTextWide = L"\u5F53\u524D\u8FDB\u5EA6: 50%";  // 当前进度: 50%
 std::string PercentText(int percent) {
     char text[32];
     std::snprintf(text, sizeof text, "\xB5\xB1\xC7\xB0\xBD\xF8\xB6\xC8: %d%%", percent);
@@ -38,8 +38,8 @@ std::string PercentText(int percent) {
 }
 
 using SetProgressFunction = std::int32_t(TL_API*)(std::int32_t, void*);
-using DownloadMemoryFunction = ResultCode(TL_API*)(std::int32_t, std::int32_t, std::uint32_t, std::int32_t,
-                                                   const void*);
+using DownloadMemoryFunction = ResultCode(TL_API*)(std::int32_t, std::int32_t, std::uint32_t,
+                                                   std::int32_t, const void*);
 
 // What the progress window showed at one moment of the transfer.
 struct Snapshot {
@@ -80,7 +80,8 @@ std::wstring WideWindowText(HWND window) {
 LRESULT CALLBACK WatchProgressWindow(int code, WPARAM wParam, LPARAM lParam) {
     const auto* message = reinterpret_cast<const CWPRETSTRUCT*>(lParam);
     if (code == HC_ACTION && message->message == WM_SETTEXT) {
-        HWND dialog = GetDlgCtrlID(message->hwnd) == kTextId ? GetParent(message->hwnd) : message->hwnd;
+        HWND dialog =
+            GetDlgCtrlID(message->hwnd) == kTextId ? GetParent(message->hwnd) : message->hwnd;
         HWND bar = GetDlgItem(dialog, kBarId);
         if (bar != nullptr && GetDlgItem(dialog, kTextId) != nullptr) {
             Snapshot snapshot;
@@ -105,7 +106,8 @@ LRESULT CALLBACK WatchProgressWindow(int code, WPARAM wParam, LPARAM lParam) {
 class ProgressWindowWatch {
 public:
     ProgressWindowWatch()
-        : hook_(SetWindowsHookExA(WH_CALLWNDPROCRET, WatchProgressWindow, nullptr, GetCurrentThreadId())) {
+        : hook_(SetWindowsHookExA(WH_CALLWNDPROCRET, WatchProgressWindow, nullptr,
+                                  GetCurrentThreadId())) {
         Snapshots().clear();
     }
     ~ProgressWindowWatch() {
@@ -123,8 +125,8 @@ private:
 class TestWindow {
 public:
     TestWindow(const char* className, int x, int y, int width, int height)
-        : window_(CreateWindowExA(0, className, "owner", WS_POPUP | WS_VISIBLE, x, y, width, height, nullptr,
-                                  nullptr, GetModuleHandleA(nullptr), nullptr)) {}
+        : window_(CreateWindowExA(0, className, "owner", WS_POPUP | WS_VISIBLE, x, y, width, height,
+                                  nullptr, nullptr, GetModuleHandleA(nullptr), nullptr)) {}
     ~TestWindow() {
         if (window_ != nullptr) DestroyWindow(window_);
     }
@@ -154,7 +156,8 @@ Script TakingMemory(std::uint32_t length, std::uint16_t blockSize) {
 struct Fixture {
     LoadedLibrary library{TERMLINK_LIBRARY_FILE};
     SetProgressFunction setProgress = library.Find<SetProgressFunction>("tlSetProgress");
-    DownloadMemoryFunction downloadMemory = library.Find<DownloadMemoryFunction>("tlDownloadMemory");
+    DownloadMemoryFunction downloadMemory =
+        library.Find<DownloadMemoryFunction>("tlDownloadMemory");
     Fixture() {
         REQUIRE(library.Loaded());
         REQUIRE(reinterpret_cast<void*>(setProgress) != nullptr);
@@ -171,7 +174,8 @@ struct Fixture {
         REQUIRE_MESSAGE(peer.Ready(), peer.SetupError());
         peer.Run(TakingMemory(length, blockSize));
         const std::vector<std::uint8_t> data(length, 0x5A);
-        const ResultCode result = downloadMemory(kTerminalPort, 0, 0, static_cast<std::int32_t>(length), data.data());
+        const ResultCode result =
+            downloadMemory(kTerminalPort, 0, 0, static_cast<std::int32_t>(length), data.data());
         const PeerReport report = peer.Finish();
         CHECK_MESSAGE(report.ok, report.mismatch);
         return result;
@@ -282,7 +286,8 @@ TEST_CASE("the progress window's texts read right under any ANSI code page") {
     CHECK(half);
 }
 
-TEST_CASE("each transfer makes its own progress window; without an owner it is centred on the desktop") {
+TEST_CASE(
+    "each transfer makes its own progress window; without an owner it is centred on the desktop") {
     Fixture fixture;
     CHECK(fixture.setProgress(TL_PROGRESS_WINDOW, nullptr) == 0);
     ProgressWindowWatch watch;
@@ -313,7 +318,8 @@ TEST_CASE("window message mode: the thread's registered message, 0 first, then t
     char name[16];
     std::snprintf(name, sizeof name, "%x", static_cast<unsigned>(GetCurrentThreadId()));
     const UINT expected = RegisterWindowMessageA(name);
-    CHECK(fixture.setProgress(TL_PROGRESS_MESSAGE, receiver.Get()) == static_cast<std::int32_t>(expected));
+    CHECK(fixture.setProgress(TL_PROGRESS_MESSAGE, receiver.Get()) ==
+          static_cast<std::int32_t>(expected));
 
     Received().clear();
     CHECK(fixture.Transfer(16, 4) == Ok);

@@ -39,42 +39,52 @@ inline void RunSession(std::int32_t port, std::int32_t selector, const std::stri
     if (mul) tlSetProgress(TL_PROGRESS_CALLBACK, ProgressRecorder::TargetWithSelector());
 
     // Clock.
-    CHECK((mul ? tlSetDateTimeMul(port, Plan::kClock, selector) : tlSetDateTime(port, Plan::kClock)) == Ok);
+    CHECK((mul ? tlSetDateTimeMul(port, Plan::kClock, selector)
+               : tlSetDateTime(port, Plan::kClock)) == Ok);
     std::uint8_t clock[6] = {};
     CHECK((mul ? tlGetDateTimeMul(port, clock, selector) : tlGetDateTime(port, clock)) == Ok);
     CHECK(std::memcmp(clock, Plan::kClock, 6) == 0);
 
     // Items: the defaults, then a write that the terminal cuts to the item's length.
     char text[256] = {};
-    CHECK((mul ? tlGetMachSysInfoMul(port, 4, text, selector) : tlGetMachSysInfo(port, 4, text)) == Ok);
+    CHECK((mul ? tlGetMachSysInfoMul(port, 4, text, selector) : tlGetMachSysInfo(port, 4, text)) ==
+          Ok);
     CHECK(std::string(text) == "TERMSIM V1.00");
     CHECK((mul ? tlGetMachInfoMul(port, 9, text, selector) : tlGetMachInfo(port, 9, text)) == Ok);
     CHECK(std::string(text) == "TERMSIM HANDHELD");
-    CHECK((mul ? tlSetMachInfoMul(port, 1, "abcdefghijkl", selector) : tlSetMachInfo(port, 1, "abcdefghijkl")) ==
-          Ok);
+    CHECK((mul ? tlSetMachInfoMul(port, 1, "abcdefghijkl", selector)
+               : tlSetMachInfo(port, 1, "abcdefghijkl")) == Ok);
     CHECK((mul ? tlGetMachInfoMul(port, 1, text, selector) : tlGetMachInfo(port, 1, text)) == Ok);
     CHECK(std::string(text) == "abcdefgh");
-    CHECK((mul ? tlSetMachSysInfoMul(port, 2, "TERMOS 9.9", selector) : tlSetMachSysInfo(port, 2, "TERMOS 9.9")) ==
+    CHECK((mul ? tlSetMachSysInfoMul(port, 2, "TERMOS 9.9", selector)
+               : tlSetMachSysInfo(port, 2, "TERMOS 9.9")) == Ok);
+    CHECK((mul ? tlGetMachSysInfoMul(port, 2, text, selector) : tlGetMachSysInfo(port, 2, text)) ==
           Ok);
-    CHECK((mul ? tlGetMachSysInfoMul(port, 2, text, selector) : tlGetMachSysInfo(port, 2, text)) == Ok);
     CHECK(std::string(text) == "TERMOS 9.9");
-    CHECK((mul ? tlGetMachInfoMul(port, 200, text, selector) : tlGetMachInfo(port, 200, text)) == ProtocolError);
+    CHECK((mul ? tlGetMachInfoMul(port, 200, text, selector) : tlGetMachInfo(port, 200, text)) ==
+          ProtocolError);
 
     // Memory: down to a rounded address, back up from where it landed.
     const Bytes memory = Plan::Memory();
     const auto length = static_cast<std::int32_t>(memory.size());
-    CHECK((mul ? tlDownloadMemoryMul(port, Plan::kMemoryArea, Plan::kMemoryAddress, length, memory.data(), selector)
-               : tlDownloadMemory(port, Plan::kMemoryArea, Plan::kMemoryAddress, length, memory.data())) == Ok);
+    CHECK((mul ? tlDownloadMemoryMul(port, Plan::kMemoryArea, Plan::kMemoryAddress, length,
+                                     memory.data(), selector)
+               : tlDownloadMemory(port, Plan::kMemoryArea, Plan::kMemoryAddress, length,
+                                  memory.data())) == Ok);
     CHECK(RisingToHundred(ProgressRecorder::Values()));
     std::vector<std::uint8_t> buffer(memory.size() + 16, 0xEE);
     std::int32_t granted = length;
-    CHECK((mul ? tlUploadMemoryMul(port, Plan::kMemoryArea, Plan::kMemoryLandsAt, &granted, buffer.data(), selector)
-               : tlUploadMemory(port, Plan::kMemoryArea, Plan::kMemoryLandsAt, &granted, buffer.data())) == Ok);
+    CHECK((mul ? tlUploadMemoryMul(port, Plan::kMemoryArea, Plan::kMemoryLandsAt, &granted,
+                                   buffer.data(), selector)
+               : tlUploadMemory(port, Plan::kMemoryArea, Plan::kMemoryLandsAt, &granted,
+                                buffer.data())) == Ok);
     CHECK(granted == length);
     CHECK(Bytes(buffer.begin(), buffer.begin() + length) == memory);
     CHECK(Bytes(buffer.begin() + length, buffer.end()) == Bytes(16, 0xEE));
 
-    if (mul) CHECK(ProgressRecorder::SelectorValues() == std::vector<int>(ProgressRecorder::Values().size(), selector));
+    if (mul)
+        CHECK(ProgressRecorder::SelectorValues() ==
+              std::vector<int>(ProgressRecorder::Values().size(), selector));
 
     // Data records: a PC file down into a range, the range back into another PC file. Their
     // USB link opens with selector 0, which the thread keeps from then on: one-argument form.

@@ -15,7 +15,8 @@ namespace termlink::testing {
 
 // addressed: the terminal that took the session's commands; records: the one that took the
 // data records (the same terminal, but for the USB Mul forms: those exports have no selector).
-inline void CheckTerminalAfterSession(termsim::TerminalModel& addressed, termsim::TerminalModel& records) {
+inline void CheckTerminalAfterSession(termsim::TerminalModel& addressed,
+                                      termsim::TerminalModel& records) {
     using Plan = SessionPlan;
     // The start program byte is taken after the call has returned.
     for (int i = 0; i < 200 && addressed.ProgramStarts() == 0; ++i) {
@@ -25,7 +26,8 @@ inline void CheckTerminalAfterSession(termsim::TerminalModel& addressed, termsim
     CHECK(addressed.ProgramStarts() == 1);
     CHECK(addressed.Item(termsim::ItemSet::Machine, 1) == Raw("abcdefgh"));
     CHECK(addressed.Item(termsim::ItemSet::System, 2) == Raw("TERMOS 9.9"));
-    CHECK(addressed.ReadMemory(Plan::kMemoryArea, Plan::kMemoryLandsAt, Plan::kMemoryLength) == Plan::Memory());
+    CHECK(addressed.ReadMemory(Plan::kMemoryArea, Plan::kMemoryLandsAt, Plan::kMemoryLength) ==
+          Plan::Memory());
     Bytes stored;
     for (std::uint16_t number = Plan::kFirstRecord; number <= Plan::kLastRecord; ++number) {
         const Bytes record = records.ReadRecord(number, Plan::kRecordSize);

@@ -29,11 +29,13 @@ TEST_CASE("every export over USB, the Mul forms reaching the terminal of their s
             auto simulator = termsim::Simulator::Usb(2);
             CHECK_MESSAGE(simulator->Ready(), simulator->Error());
             if (!simulator->Ready()) return;
-            const std::int32_t selector = tlHashDeviceName(simulator->Terminal(1).DevicePath().c_str());
+            const std::int32_t selector =
+                tlHashDeviceName(simulator->Terminal(1).DevicePath().c_str());
             RunSession(TL_USB_PORT, selector, folder.Root());
             // The selected terminal took every command but the data records, which have no
             // selector and go to the first terminal.
-            CheckTerminalAfterSession(simulator->Terminal(1).Model(), simulator->Terminal(0).Model());
+            CheckTerminalAfterSession(simulator->Terminal(1).Model(),
+                                      simulator->Terminal(0).Model());
             CHECK(simulator->Terminal(0).Model().ProgramStarts() == 0);
         }
     }).join();

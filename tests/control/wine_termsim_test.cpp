@@ -37,11 +37,13 @@ constexpr int kSkipped = 77;
 class WinePrefix {
 public:
     explicit WinePrefix(const std::string& buildFolder) : buildFolder_(buildFolder) {
-        status_ = RunShell("cd " + Quoted(buildFolder_) + " && " + Quoted(Script("prefix-up.sh")) + " >/dev/null");
+        status_ = RunShell("cd " + Quoted(buildFolder_) + " && " + Quoted(Script("prefix-up.sh")) +
+                           " >/dev/null");
         up_ = status_ == 0;
     }
     ~WinePrefix() {
-        RunShell("cd " + Quoted(buildFolder_) + " && " + Quoted(Script("prefix-down.sh")) + " >/dev/null 2>&1");
+        RunShell("cd " + Quoted(buildFolder_) + " && " + Quoted(Script("prefix-down.sh")) +
+                 " >/dev/null 2>&1");
     }
     WinePrefix(const WinePrefix&) = delete;
     WinePrefix& operator=(const WinePrefix&) = delete;
@@ -53,10 +55,12 @@ public:
     }
     // Runs a Windows program of the build folder; its exit code.
     int Run(const std::string& program) const {
-        return RunShell("cd " + Quoted(buildFolder_) + " && " + Quoted(Script("wine-run.sh")) + " " +
-                        Quoted(program));
+        return RunShell("cd " + Quoted(buildFolder_) + " && " + Quoted(Script("wine-run.sh")) +
+                        " " + Quoted(program));
     }
-    static std::string Script(const std::string& name) { return std::string(TERMLINK_SOURCE_DIR) + "/tests/wine/" + name; }
+    static std::string Script(const std::string& name) {
+        return std::string(TERMLINK_SOURCE_DIR) + "/tests/wine/" + name;
+    }
 
 private:
     std::string buildFolder_;
@@ -74,20 +78,24 @@ void SkipWhole(const std::string& reason) {
 
 TEST_CASE("the Windows build under wine runs every export against the simulator on COM4") {
     const char* folderSetting = std::getenv("TERMLINK_WINE_BUILD_DIR");
-    REQUIRE_MESSAGE(folderSetting != nullptr, "TERMLINK_WINE_BUILD_DIR names no Windows build folder");
+    REQUIRE_MESSAGE(folderSetting != nullptr,
+                    "TERMLINK_WINE_BUILD_DIR names no Windows build folder");
     const std::string buildFolder = folderSetting;
     const std::string client = buildFolder + "/bin/termsim_wine_client.exe";
-    if (!std::filesystem::exists(client)) SkipWhole("no client in " + buildFolder + " (build that preset first)");
+    if (!std::filesystem::exists(client))
+        SkipWhole("no client in " + buildFolder + " (build that preset first)");
 
     WinePrefix prefix(buildFolder);
-    if (prefix.Status() == kSkipped) SkipWhole("the programs of " + buildFolder + " cannot run on this machine");
-    REQUIRE_MESSAGE(prefix.Up(), (std::string("the wine prefix of ") + buildFolder + " did not come up"));
+    if (prefix.Status() == kSkipped)
+        SkipWhole("the programs of " + buildFolder + " cannot run on this machine");
+    REQUIRE_MESSAGE(prefix.Up(),
+                    (std::string("the wine prefix of ") + buildFolder + " did not come up"));
     std::string error;
     auto channel = OpenTtyChannel(prefix.PeerEnd(kSimulatorPort), &error);
     REQUIRE_MESSAGE(channel != nullptr, error);
 
-    auto terminal =
-        termsim::SimulatedTerminal::Start(std::move(channel), true, "COM4", 0, termsim::TerminalOptions{}, &error);
+    auto terminal = termsim::SimulatedTerminal::Start(std::move(channel), true, "COM4", 0,
+                                                      termsim::TerminalOptions{}, &error);
     REQUIRE_MESSAGE(terminal != nullptr, error);
 
     CHECK(prefix.Run(client) == 0);

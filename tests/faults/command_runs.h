@@ -20,8 +20,8 @@ namespace termlink::testing {
 struct RunTarget {
     termsim::SimulatedTerminal& terminal;
     std::int32_t port;
-    std::int32_t selector;   // for the Mul forms; the data records always reach the first terminal
-    std::string pcFolder;    // the run's own PC files live here
+    std::int32_t selector;  // for the Mul forms; the data records always reach the first terminal
+    std::string pcFolder;   // the run's own PC files live here
 };
 
 struct RunResult {
@@ -49,7 +49,9 @@ inline const Bytes& RecordSource() {
     return records;
 }
 
-inline std::string PcPath(const RunTarget& target, const char* name) { return target.pcFolder + "/" + name; }
+inline std::string PcPath(const RunTarget& target, const char* name) {
+    return target.pcFolder + "/" + name;
+}
 
 // A byte run equal to the expected one except perhaps its first byte (a "wrong" fault flips it).
 inline bool SameButFirst(const Bytes& actual, const Bytes& expected, std::size_t length) {
@@ -108,8 +110,10 @@ inline RunResult UploadFile(RunTarget& t, const std::string& faultStep) {
     const Bytes file = ReadWholeFile(target);
     const Bytes& content = TransferContent();
     std::size_t expected = 0;
-    if (r.result == Ok || faultStep == "final") expected = content.size();
-    else if (faultStep == "block" && !file.empty()) expected = kBlock;  // its first byte may be wrong
+    if (r.result == Ok || faultStep == "final")
+        expected = content.size();
+    else if (faultStep == "block" && !file.empty())
+        expected = kBlock;  // its first byte may be wrong
     if (!IsRegularFile(target) || !SameButFirst(file, content, expected) ||
         (r.result == Ok && file != content)) {
         r.filesProblem = "the PC file holds " + std::to_string(file.size()) + " bytes, not the " +
@@ -175,7 +179,8 @@ inline RunResult UploadMemory(RunTarget& t, const std::string&) {
 
 inline RunResult DownloadMemory(RunTarget& t, const std::string&) {
     const Bytes& data = TransferContent();
-    return {tlDownloadMemoryMul(t.port, 7, 0x2000, static_cast<std::int32_t>(data.size()), data.data(), t.selector),
+    return {tlDownloadMemoryMul(t.port, 7, 0x2000, static_cast<std::int32_t>(data.size()),
+                                data.data(), t.selector),
             {}};
 }
 
@@ -193,11 +198,15 @@ inline RunResult UploadRecords(RunTarget& t, const std::string& faultStep) {
     }
     const Bytes file = ReadWholeFile(target);
     std::size_t length = 0;
-    if (r.result == Ok) length = expected.size();
-    else if (faultStep == "record" && !file.empty()) length = kRecordBytes;
-    const bool good = (r.result != Ok && beforeRange) ? NothingAt(target)
-                                                      : IsRegularFile(target) && SameButFirst(file, expected, length);
-    if (!good) r.filesProblem = "the PC file of records holds " + std::to_string(file.size()) + " bytes";
+    if (r.result == Ok)
+        length = expected.size();
+    else if (faultStep == "record" && !file.empty())
+        length = kRecordBytes;
+    const bool good = (r.result != Ok && beforeRange)
+                          ? NothingAt(target)
+                          : IsRegularFile(target) && SameButFirst(file, expected, length);
+    if (!good)
+        r.filesProblem = "the PC file of records holds " + std::to_string(file.size()) + " bytes";
     return r;
 }
 
@@ -216,13 +225,13 @@ inline RunResult DownloadRecords(RunTarget& t, const std::string&) {
 inline const std::vector<CommandRun>& CommandRuns() {
     using namespace command_runs;
     static const std::vector<CommandRun> runs = {
-        {'C', 20, ReadClock},          {'E', 3000, ReadClock},       {'7', 3000, SetClock},
-        {'A', 3000, ReadMachineItem},  {'0', 3000, ReadSystemItem},  {'H', 3000, WriteMachineItem},
-        {'G', 3000, WriteSystemItem},  {'1', 3000, DownloadFile},    {'2', 3000, UploadFile},
-        {'4', 3000, NormalList},       {'5', 3000, DeletedList},     {'F', 3000, FileInformation},
-        {'3', 3000, DeleteFile},       {'Q', 3000, PurgeFile},       {'6', 3000, RestoreFile},
-        {'D', 3000, RemoveFromBin},    {'@', 4000, UploadMemory},    {'9', 4000, DownloadMemory},
-        {'I', 3000, UploadRecords},    {'P', 3000, DownloadRecords},
+        {'C', 20, ReadClock},         {'E', 3000, ReadClock},       {'7', 3000, SetClock},
+        {'A', 3000, ReadMachineItem}, {'0', 3000, ReadSystemItem},  {'H', 3000, WriteMachineItem},
+        {'G', 3000, WriteSystemItem}, {'1', 3000, DownloadFile},    {'2', 3000, UploadFile},
+        {'4', 3000, NormalList},      {'5', 3000, DeletedList},     {'F', 3000, FileInformation},
+        {'3', 3000, DeleteFile},      {'Q', 3000, PurgeFile},       {'6', 3000, RestoreFile},
+        {'D', 3000, RemoveFromBin},   {'@', 4000, UploadMemory},    {'9', 4000, DownloadMemory},
+        {'I', 3000, UploadRecords},   {'P', 3000, DownloadRecords},
     };
     return runs;
 }
@@ -231,7 +240,8 @@ inline const std::vector<CommandRun>& CommandRuns() {
 // included, the same each time).
 inline std::size_t OpenDescriptorCount() {
     std::size_t count = 0;
-    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) ++count;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd"))
+        ++count;
     return count;
 }
 

@@ -27,7 +27,8 @@ std::vector<Case> AllCases(bool usb) {
             if (candidate.letter == step.command) run = &candidate;
         }
         REQUIRE(run != nullptr);
-        for (const Kind kind : kKinds) cases.push_back({run, &step, kind});
+        for (const Kind kind : kKinds)
+            cases.push_back({run, &step, kind});
     }
     return cases;
 }
@@ -58,13 +59,15 @@ bool CommandStarted(termsim::SimulatedTerminal& terminal, char letter) {
 // serves the next command once it has given the failed one up.
 std::string ReopenProblem(RunTarget& target) {
     const ResultCode first = command_runs::ReadClock(target, {}).result;
-    if (first == NoDevice || first == PortInUse) return "the port did not open again: " + std::to_string(first);
+    if (first == NoDevice || first == PortInUse)
+        return "the port did not open again: " + std::to_string(first);
     ResultCode again = first;
     for (int attempt = 0; again != Ok && attempt < 10; ++attempt) {
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         again = command_runs::ReadClock(target, {}).result;
     }
-    return again == Ok ? std::string() : "the terminal was not served again: " + std::to_string(again);
+    return again == Ok ? std::string()
+                       : "the terminal was not served again: " + std::to_string(again);
 }
 
 void RunCases(RunTarget target, const std::vector<Case>& cases, bool usb, Findings& findings) {
@@ -87,8 +90,8 @@ void RunCases(RunTarget target, const std::vector<Case>& cases, bool usb, Findin
             target.terminal.Faults().Clear();
             // The serial handshake allows 20 ms; with many terminals served at once it may be
             // missed before the command starts. Such a run tells nothing: it is run once more.
-            if (usb || c.step->command == 'C' || r.result != ProtocolError || expected == ProtocolError ||
-                CommandStarted(target.terminal, c.step->command)) {
+            if (usb || c.step->command == 'C' || r.result != ProtocolError ||
+                expected == ProtocolError || CommandStarted(target.terminal, c.step->command)) {
                 break;
             }
             ++findings.handshakesMissed;
@@ -96,7 +99,8 @@ void RunCases(RunTarget target, const std::vector<Case>& cases, bool usb, Findin
         ++findings.casesRun;
         bool good = true;
         if (r.result != expected) {
-            findings.Add(what + ": " + std::to_string(r.result) + " instead of " + std::to_string(expected));
+            findings.Add(what + ": " + std::to_string(r.result) + " instead of " +
+                         std::to_string(expected));
             good = false;
         }
         if (!r.filesProblem.empty()) {
@@ -113,7 +117,8 @@ void RunCases(RunTarget target, const std::vector<Case>& cases, bool usb, Findin
 
 // Runs the cases of one kind of link on `count` terminals, one thread each. The data records
 // have no device selector and always reach the first USB terminal, so its thread runs them all.
-void RunOnTerminals(termsim::Simulator& simulator, bool usb, const std::string& pcRoot, Findings& findings) {
+void RunOnTerminals(termsim::Simulator& simulator, bool usb, const std::string& pcRoot,
+                    Findings& findings) {
     const std::size_t count = simulator.Count();
     std::vector<std::vector<Case>> shares(count);
     std::size_t next = usb ? 1 : 0;
@@ -137,12 +142,15 @@ void RunOnTerminals(termsim::Simulator& simulator, bool usb, const std::string& 
             RunCases(RunTarget{terminal, port, selector, folder}, shares[i], usb, findings);
         });
     }
-    for (auto& thread : threads) thread.join();
+    for (auto& thread : threads)
+        thread.join();
 }
 
 }  // namespace
 
-TEST_CASE("every fault at every answer step, serial and USB: documented codes, files, closed links, no leak") {
+TEST_CASE(
+    "every fault at every answer step, serial and USB: documented codes, files, closed links, no "
+    "leak") {
     constexpr int kTerminalsPerLink = 10;
     NoStrayPorts ports;
     TemporaryFolder pc("termlink-faults-");
@@ -159,10 +167,13 @@ TEST_CASE("every fault at every answer step, serial and USB: documented codes, f
         serialLinks.join();
     }
     const std::size_t descriptorsAfter = OpenDescriptorCount();
-    for (const std::string& problem : findings.problems) FAIL_CHECK(problem);
-    MESSAGE("cases run: " << findings.casesRun.load() << ", faults survived: " << findings.survived.load()
-                          << ", serial handshakes missed and run again: " << findings.handshakesMissed.load()
-                          << ", descriptors before: " << descriptorsBefore << ", after: " << descriptorsAfter);
+    for (const std::string& problem : findings.problems)
+        FAIL_CHECK(problem);
+    MESSAGE("cases run: " << findings.casesRun.load()
+                          << ", faults survived: " << findings.survived.load()
+                          << ", serial handshakes missed and run again: "
+                          << findings.handshakesMissed.load() << ", descriptors before: "
+                          << descriptorsBefore << ", after: " << descriptorsAfter);
     CHECK(findings.casesRun == static_cast<int>(AllCases(false).size() + AllCases(true).size()));
     CHECK(descriptorsAfter == descriptorsBefore);
 }

@@ -10,7 +10,8 @@
 namespace termlink::testing {
 
 enum class Kind { Silent, LateWithin, LatePast, Wrong, Short, Cut };
-inline constexpr Kind kKinds[] = {Kind::Silent, Kind::LateWithin, Kind::LatePast, Kind::Wrong, Kind::Short, Kind::Cut};
+inline constexpr Kind kKinds[] = {Kind::Silent, Kind::LateWithin, Kind::LatePast,
+                                  Kind::Wrong,  Kind::Short,      Kind::Cut};
 
 // What each answer step ends its command with when the answer does not come in time (silent,
 // cut short, late past the wait, or a serial line gone dead), when the USB link is cut there,
@@ -72,7 +73,8 @@ inline const StepOutcome kSteps[] = {
     {'D', "final", kTime, kRead, kProto},
     {'@', "head", kTime, kRead, kProto},
     {'@', "grant", kTime, kRead, kProto},
-    {'@', "block", kTime, kTime, kTime},  // a block that brings nothing is -102; the second never comes
+    {'@', "block", kTime, kTime,
+     kTime},  // a block that brings nothing is -102; the second never comes
     {'9', "head", kTime, kRead, kProto},
     {'9', "ack-request", kTime, kRead, kProto},
     {'9', "ack-block", kTime, kTime, kProto},  // any failed acknowledgement of a block is -102
@@ -94,25 +96,31 @@ inline std::string Clause(const Case& c) {
     const std::uint32_t wait = c.run->waitMs;
     std::string action;
     switch (c.kind) {
-        case Kind::Silent: action = "silent"; break;
-        case Kind::LateWithin: action = "late:" + std::to_string(c.step->command == 'C' ? 2 : wait / 4); break;
-        case Kind::LatePast: action = "late:" + std::to_string(c.step->command == 'C' ? 300 : wait + 1000); break;
-        case Kind::Wrong: action = "wrong"; break;
-        case Kind::Short: action = "short"; break;
-        case Kind::Cut: action = "cut"; break;
+    case Kind::Silent: action = "silent"; break;
+    case Kind::LateWithin:
+        action = "late:" + std::to_string(c.step->command == 'C' ? 2 : wait / 4);
+        break;
+    case Kind::LatePast:
+        action = "late:" + std::to_string(c.step->command == 'C' ? 300 : wait + 1000);
+        break;
+    case Kind::Wrong: action = "wrong"; break;
+    case Kind::Short: action = "short"; break;
+    case Kind::Cut: action = "cut"; break;
     }
     return std::string(1, c.step->command) + ":" + c.step->step + "=" + action;
 }
 
 inline ResultCode Expected(const Case& c, bool usb) {
-    const bool deleteAnswer = (c.step->command == '3' || c.step->command == 'Q') && std::string(c.step->step) == "final";
+    const bool deleteAnswer =
+        (c.step->command == '3' || c.step->command == 'Q') && std::string(c.step->step) == "final";
     switch (c.kind) {
-        case Kind::LateWithin: return Ok;
-        case Kind::LatePast: return deleteAnswer ? Ok : c.step->missing;  // within the second of five waits
-        case Kind::Wrong: return c.step->wrong;
-        case Kind::Cut: return usb ? c.step->cut : c.step->missing;  // a serial line only goes quiet
-        case Kind::Silent:
-        case Kind::Short: break;
+    case Kind::LateWithin: return Ok;
+    case Kind::LatePast:
+        return deleteAnswer ? Ok : c.step->missing;  // within the second of five waits
+    case Kind::Wrong: return c.step->wrong;
+    case Kind::Cut: return usb ? c.step->cut : c.step->missing;  // a serial line only goes quiet
+    case Kind::Silent:
+    case Kind::Short: break;
     }
     return c.step->missing;
 }

@@ -55,7 +55,9 @@ std::vector<const StepOutcome*> StepsOf(char letter) {
 
 }  // namespace
 
-TEST_CASE("1,000 commands with a fault in one of 20: each ends as documented, descriptors and memory flat") {
+TEST_CASE(
+    "1,000 commands with a fault in one of 20: each ends as documented, descriptors and memory "
+    "flat") {
     NoStrayPorts ports;
     TemporaryFolder pc("termlink-soak-");
     REQUIRE(pc.Ready());
@@ -79,8 +81,10 @@ TEST_CASE("1,000 commands with a fault in one of 20: each ends as documented, de
         if (i % kFaultEvery == 0) {
             // Walk the commands' steps and the fault kinds in turn.
             const auto steps = StepsOf(command.letter);
-            const StepOutcome& outcome = *steps[static_cast<std::size_t>(faultIndex) % steps.size()];
-            const Case c{&command, &outcome, kSoakKinds[static_cast<std::size_t>(faultIndex) % std::size(kSoakKinds)]};
+            const StepOutcome& outcome =
+                *steps[static_cast<std::size_t>(faultIndex) % steps.size()];
+            const Case c{&command, &outcome,
+                         kSoakKinds[static_cast<std::size_t>(faultIndex) % std::size(kSoakKinds)]};
             ++faultIndex;
             std::string error;
             const auto fault = termsim::ParseFault(Clause(c), &error);
@@ -92,10 +96,12 @@ TEST_CASE("1,000 commands with a fault in one of 20: each ends as documented, de
         }
         const RunResult r = command.run(target, step);
         terminal.Faults().Clear();
-        terminal.Log().Clear();  // the simulator's record of the exchanges, not the library's memory
+        terminal.Log()
+            .Clear();  // the simulator's record of the exchanges, not the library's memory
         if (r.result != expected || !r.filesProblem.empty()) {
-            FAIL_CHECK("command " << i << " ('" << command.letter << "', fault at '" << step << "'): " << r.result
-                                  << " instead of " << expected << " " << r.filesProblem);
+            FAIL_CHECK("command " << i << " ('" << command.letter << "', fault at '" << step
+                                  << "'): " << r.result << " instead of " << expected << " "
+                                  << r.filesProblem);
         }
         if (i == kSteadyFrom) {
             steadyDescriptors = OpenDescriptorCount();
@@ -106,10 +112,12 @@ TEST_CASE("1,000 commands with a fault in one of 20: each ends as documented, de
         }
     }
     const auto seconds =
-        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - start).count();
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - start)
+            .count();
     MESSAGE("commands: " << kCommands << ", faults: " << faults << ", seconds: " << seconds
-                         << ", descriptors at the 100th: " << steadyDescriptors << ", most after: " << largestDescriptors
-                         << ", resident KiB at the 100th: " << steadyKiB << ", most after: " << largestKiB);
+                         << ", descriptors at the 100th: " << steadyDescriptors << ", most after: "
+                         << largestDescriptors << ", resident KiB at the 100th: " << steadyKiB
+                         << ", most after: " << largestKiB);
     CHECK(largestDescriptors <= steadyDescriptors);
     // Flat, with room for the allocator's own bookkeeping pages.
     CHECK(largestKiB <= steadyKiB + 512);

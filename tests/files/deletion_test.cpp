@@ -40,8 +40,10 @@ TEST_CASE("delete and complete delete send the lowered last component in N bytes
         {"name longer than the field: N characters, no zero", false, "meter-2024.dbf",
          Script{Expect({'3'}), Send({'3', 8}), Expect(Raw("meter-20")), Send({kAck})}, Ok},
         {"refused", false, logPath,
-         Script{Expect({'3'}), Send({'3', 12}), Expect(Text("log.txt", 12)), Send({0xFF})}, ProtocolError},
-        {"wrong echo", true, logPath, Script{Expect({'Q'}), Send({'3', 12}), Silence(200)}, ProtocolError},
+         Script{Expect({'3'}), Send({'3', 12}), Expect(Text("log.txt", 12)), Send({0xFF})},
+         ProtocolError},
+        {"wrong echo", true, logPath, Script{Expect({'Q'}), Send({'3', 12}), Silence(200)},
+         ProtocolError},
         {"name-field length 0", false, logPath, Script{Expect({'3'}), Send({'3', 0}), Silence(200)},
          ProtocolError},
     };
@@ -81,7 +83,8 @@ TEST_CASE("restore and remove send the number's low 16 bits and read the final b
         INFO(std::string(c.what));
         const std::uint8_t letter = c.restore ? '6' : 'D';
         const Outcome outcome = RunCommand(
-            Script{Expect({letter}), Send({letter}), Expect(c.wireNumber), Send({c.finalByte})}, [&] {
+            Script{Expect({letter}), Send({letter}), Expect(c.wireNumber), Send({c.finalByte})},
+            [&] {
                 return c.restore ? tlRestoreFile(kTerminalPort, c.number)
                                  : tlDelRecyleFile(kTerminalPort, c.number);
             });
@@ -92,12 +95,12 @@ TEST_CASE("restore and remove send the number's low 16 bits and read the final b
 
 TEST_CASE("restore and remove with a wrong echo send no number") {
     NoStrayPorts ports;
-    const Outcome restore =
-        RunCommand(Script{Expect({'6'}), Send({'D'}), Silence(200)}, [] { return tlRestoreFile(kTerminalPort, 3); });
+    const Outcome restore = RunCommand(Script{Expect({'6'}), Send({'D'}), Silence(200)},
+                                       [] { return tlRestoreFile(kTerminalPort, 3); });
     CHECK(restore.result == ProtocolError);
     CHECK_MESSAGE(restore.report.ok, restore.report.mismatch);
-    const Outcome remove =
-        RunCommand(Script{Expect({'D'}), Send({'6'}), Silence(200)}, [] { return tlDelRecyleFile(kTerminalPort, 3); });
+    const Outcome remove = RunCommand(Script{Expect({'D'}), Send({'6'}), Silence(200)},
+                                      [] { return tlDelRecyleFile(kTerminalPort, 3); });
     CHECK(remove.result == ProtocolError);
     CHECK_MESSAGE(remove.report.ok, remove.report.mismatch);
 }

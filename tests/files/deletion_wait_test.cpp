@@ -25,7 +25,8 @@ TEST_CASE("a delete answered in the third wait succeeds; one never answered is a
         INFO(std::string(c.what));
         ScriptedPeer peer = ScriptedPeer::Serial(kTerminalPort);
         REQUIRE_MESSAGE(peer.Ready(), peer.SetupError());
-        peer.Run(OnSerial(Script{Expect({'3'}), Send({'3', 8}), Expect(Text("a.txt", 8)), c.answer}));
+        peer.Run(
+            OnSerial(Script{Expect({'3'}), Send({'3', 8}), Expect(Text("a.txt", 8)), c.answer}));
         const std::uint64_t start = platform::MonotonicMs();
         CHECK(tlDeleteFile(kTerminalPort, "A.TXT") == c.expected);
         const std::uint64_t took = platform::MonotonicMs() - start;

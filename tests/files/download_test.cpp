@@ -20,9 +20,10 @@ Bytes Reply(std::uint8_t fieldLength, std::uint16_t blockSize) {
 
 // A terminal that takes the whole file: header, each block with its ACK, the closing ACK.
 Script Accepting(const Bytes& nameField, const Bytes& content, std::uint16_t blockSize) {
-    std::vector<Step> steps = {Expect({'1'}), Send(Reply(static_cast<std::uint8_t>(nameField.size()), blockSize)),
-                               Expect(Join({nameField, U32(static_cast<std::uint32_t>(content.size()))})).As("header"),
-                               Send({kAck})};
+    std::vector<Step> steps = {
+        Expect({'1'}), Send(Reply(static_cast<std::uint8_t>(nameField.size()), blockSize)),
+        Expect(Join({nameField, U32(static_cast<std::uint32_t>(content.size()))})).As("header"),
+        Send({kAck})};
     for (std::size_t at = 0; at < content.size(); at += blockSize) {
         const std::size_t end = std::min(content.size(), at + blockSize);
         steps.push_back(Expect(Bytes(content.begin() + at, content.begin() + end)).As("block"));
@@ -33,7 +34,8 @@ Script Accepting(const Bytes& nameField, const Bytes& content, std::uint16_t blo
 }
 
 Outcome RunDownload(const Script& terminal, const std::string& pcPath, const char* terminalName) {
-    return RunAgainstTerminal(terminal, [&] { return tlDownloadFile(kTerminalPort, pcPath.c_str(), terminalName); });
+    return RunAgainstTerminal(
+        terminal, [&] { return tlDownloadFile(kTerminalPort, pcPath.c_str(), terminalName); });
 }
 
 }  // namespace
@@ -80,10 +82,8 @@ TEST_CASE("the terminal name goes out as its lowered last component, cut to N - 
         Bytes nameField;
     };
     const Case cases[] = {
-        {8, Join({Raw("param.t"), {0}})},
-        {9, Join({Raw("param.tx"), {0}})},
-        {10, Text("param.txt", 10)},
-        {1, Bytes{0}},
+        {8, Join({Raw("param.t"), {0}})}, {9, Join({Raw("param.tx"), {0}})},
+        {10, Text("param.txt", 10)},      {1, Bytes{0}},
         {252, Text("param.txt", 252)},  // the largest field the 256-byte header holds
     };
     NoStrayPorts ports;
@@ -118,20 +118,31 @@ TEST_CASE("a failing download step gives its code and sends nothing after it") {
         {"header refused", Script{Expect({'1'}), Send(Reply(12, 64)), Expect(header), Send({0x00})},
          ProtocolError, Join({{'1'}, header})},
         {"wrong byte for a block's ACK: the other blocks stay",
-         Script{Expect({'1'}), Send(Reply(12, 64)), Expect(header), Send({kAck}), Expect(firstBlock),
-                Send({0x15}), Silence(200)},
+         Script{Expect({'1'}), Send(Reply(12, 64)), Expect(header), Send({kAck}),
+                Expect(firstBlock), Send({0x15}), Silence(200)},
          ProtocolError, Join({{'1'}, header, firstBlock})},
         {"closing byte wrong",
-         Script{Expect({'1'}), Send(Reply(12, 64)), Expect(header), Send({kAck}), Expect(firstBlock),
-                Send({kAck}), Expect(secondBlock), Send({kAck}), Expect(lastBlock), Send({kAck}),
-                Send({0x00})},
+         Script{Expect({'1'}), Send(Reply(12, 64)), Expect(header), Send({kAck}),
+                Expect(firstBlock), Send({kAck}), Expect(secondBlock), Send({kAck}),
+                Expect(lastBlock), Send({kAck}), Send({0x00})},
          ProtocolError, Join({{'1'}, header, content})},
         // Hostile sizes: the header is not sent.
-        {"field length 0", Script{Expect({'1'}), Send(Reply(0, 64)), Silence(200)}, ProtocolError, {'1'}},
+        {"field length 0",
+         Script{Expect({'1'}), Send(Reply(0, 64)), Silence(200)},
+         ProtocolError,
+         {'1'}},
         {"field length 253 does not fit the header",
-         Script{Expect({'1'}), Send(Reply(253, 64)), Silence(200)}, ProtocolError, {'1'}},
-        {"field length 255", Script{Expect({'1'}), Send(Reply(255, 64)), Silence(200)}, ProtocolError, {'1'}},
-        {"block size 0", Script{Expect({'1'}), Send(Reply(12, 0)), Silence(200)}, ProtocolError, {'1'}},
+         Script{Expect({'1'}), Send(Reply(253, 64)), Silence(200)},
+         ProtocolError,
+         {'1'}},
+        {"field length 255",
+         Script{Expect({'1'}), Send(Reply(255, 64)), Silence(200)},
+         ProtocolError,
+         {'1'}},
+        {"block size 0",
+         Script{Expect({'1'}), Send(Reply(12, 0)), Silence(200)},
+         ProtocolError,
+         {'1'}},
     };
     NoStrayPorts ports;
     TemporaryFolder folder;
@@ -148,7 +159,8 @@ TEST_CASE("a failing download step gives its code and sends nothing after it") {
     }
 }
 
-TEST_CASE("download waits timeoutMs: no reply is a time-out, an unacknowledged header a protocol error") {
+TEST_CASE(
+    "download waits timeoutMs: no reply is a time-out, an unacknowledged header a protocol error") {
     const Bytes header = Join({Text("a.bin", 12), U32(3)});
     struct Case {
         const char* what;
@@ -194,8 +206,7 @@ TEST_CASE("download refuses before the link opens: missing PC file, over-long pa
     };
     for (const auto& c : cases) {
         INFO(std::string(c.what));
-        const Outcome outcome =
-            RunDownload(Script{Silence(300)}, c.pcPath, c.terminalName.c_str());
+        const Outcome outcome = RunDownload(Script{Silence(300)}, c.pcPath, c.terminalName.c_str());
         CHECK(outcome.result == c.expected);
         CHECK(AllSent(outcome.report).empty());  // not even the handshake: no link was opened
         CHECK(outcome.progress.empty());

@@ -15,8 +15,14 @@ namespace {
 // A 64-byte wire entry: the name field is written as given (up to 36 bytes), with
 // recognisable bytes in every field the record does not take.
 Bytes WireEntry(const Bytes& nameField, std::uint16_t number, std::uint32_t size) {
-    Bytes entry = Join({Repeat(0xA1, 6), nameField, Repeat(0, 36 - nameField.size()), U16(number),
-                        Repeat(0xA2, 4), U32(size), {1, 2, 3, 4, 5, 6}, {24, 12, 31, 23, 59, 58}});
+    Bytes entry = Join({Repeat(0xA1, 6),
+                        nameField,
+                        Repeat(0, 36 - nameField.size()),
+                        U16(number),
+                        Repeat(0xA2, 4),
+                        U32(size),
+                        {1, 2, 3, 4, 5, 6},
+                        {24, 12, 31, 23, 59, 58}});
     REQUIRE(entry.size() == 64);
     return entry;
 }
@@ -48,8 +54,8 @@ TEST_CASE("FillFileInfoRecord takes size, number, name, aux and date from the en
 TEST_CASE("a record's name is always zero-terminated and zero after its end") {
     struct Case {
         const char* what;
-        Bytes nameField;   // as the terminal sends it, up to 36 bytes
-        Bytes expected;    // the record's 32 name bytes
+        Bytes nameField;  // as the terminal sends it, up to 36 bytes
+        Bytes expected;   // the record's 32 name bytes
     };
     const std::string name31(31, 'n');
     const Case cases[] = {
@@ -95,7 +101,8 @@ TEST_CASE("name fields: download cuts to N - 1 and a zero, the others fill N wit
     }
 }
 
-TEST_CASE("terminal names are reduced to the lowered last component; too long or absent ones refused") {
+TEST_CASE(
+    "terminal names are reduced to the lowered last component; too long or absent ones refused") {
 #if defined(_WIN32)
     const char* const path = "D:\\Work\\PARAM.TXT";
     const char* const logPath = "C:\\Out\\LOG.TXT";

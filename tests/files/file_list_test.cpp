@@ -17,8 +17,13 @@ namespace {
 // One wire entry for a file: name, number, size and a date that tells the files apart.
 Bytes Entry(const std::string& name, std::uint16_t number, std::uint32_t size) {
     const auto day = static_cast<std::uint8_t>(1 + number % 28);
-    return Join({Repeat(0x11, 6), Text(name, 36), U16(number), Repeat(0x22, 4), U32(size),
-                 {9, 8, 7, 6, 5, 4}, {24, 3, day, 10, 20, 30}});
+    return Join({Repeat(0x11, 6),
+                 Text(name, 36),
+                 U16(number),
+                 Repeat(0x22, 4),
+                 U32(size),
+                 {9, 8, 7, 6, 5, 4},
+                 {24, 3, day, 10, 20, 30}});
 }
 
 struct File {
@@ -69,7 +74,8 @@ bool IsUntouched(const FileInfoRecord& record) {
 }  // namespace
 
 TEST_CASE("file lists of 0 and 3 files, normal and deleted") {
-    const std::vector<File> three = {{"meter.dbf", 1, 1024}, {"param.txt", 7, 20}, {"z.bin", 65535, 0}};
+    const std::vector<File> three = {
+        {"meter.dbf", 1, 1024}, {"param.txt", 7, 20}, {"z.bin", 65535, 0}};
     struct Case {
         const char* what;
         bool deleted;
@@ -90,14 +96,16 @@ TEST_CASE("file lists of 0 and 3 files, normal and deleted") {
         peer.Run(OnSerial(Listing(c.deleted ? '5' : '4', c.files)));
         std::vector<FileInfoRecord> records = Untouched(4);
         std::int32_t count = -1;
-        const ResultCode result = c.deleted ? tlGetDelFileList(kTerminalPort, records.data(), &count)
-                                            : tlGetNormalFileList(kTerminalPort, records.data(), &count);
+        const ResultCode result = c.deleted
+                                      ? tlGetDelFileList(kTerminalPort, records.data(), &count)
+                                      : tlGetNormalFileList(kTerminalPort, records.data(), &count);
         const PeerReport report = peer.Finish();
         CHECK(result == Ok);
         CHECK_MESSAGE(report.ok, report.mismatch);
         CHECK(report.unread.empty());
         CHECK(count == static_cast<std::int32_t>(c.files.size()));
-        for (std::size_t i = 0; i < c.files.size(); ++i) CheckRecord(records[i], c.files[i]);
+        for (std::size_t i = 0; i < c.files.size(); ++i)
+            CheckRecord(records[i], c.files[i]);
         CHECK(IsUntouched(records[c.files.size()]));
         CHECK(progress.Values() == c.progress);
     }
@@ -118,10 +126,13 @@ TEST_CASE("a failing list keeps what had arrived") {
          Script{Expect({'4'}), Send({'4', 64}), Expect({kAck}), Send(U16(3)), Expect({kAck}),
                 Send(Entry("a.txt", 1, 10)), Expect({kAck}), Silence(3500)},
          Timeout, 3, 1},
-        {"closing byte wrong: all records filled", Listing('4', files, 64, 0x00), ProtocolError, 3, 3},
+        {"closing byte wrong: all records filled", Listing('4', files, 64, 0x00), ProtocolError, 3,
+         3},
         // Sizes that do not fit: nothing is requested past the reply that announced them.
-        {"entry size 65", Script{Expect({'4'}), Send({'4', 65}), Silence(200)}, ProtocolError, 0, 0},
-        {"entry size 255", Script{Expect({'4'}), Send({'4', 255}), Silence(200)}, ProtocolError, 0, 0},
+        {"entry size 65", Script{Expect({'4'}), Send({'4', 65}), Silence(200)}, ProtocolError, 0,
+         0},
+        {"entry size 255", Script{Expect({'4'}), Send({'4', 255}), Silence(200)}, ProtocolError, 0,
+         0},
         {"entry size 0", Script{Expect({'4'}), Send({'4', 0}), Silence(200)}, ProtocolError, 0, 0},
     };
     NoStrayPorts ports;
@@ -129,14 +140,17 @@ TEST_CASE("a failing list keeps what had arrived") {
         INFO(std::string(c.what));
         std::vector<FileInfoRecord> records = Untouched(4);
         std::int32_t count = -1;
-        const Outcome outcome = RunAgainstTerminal(
-            OnSerial(c.terminal), [&] { return tlGetNormalFileList(kTerminalPort, records.data(), &count); });
+        const Outcome outcome = RunAgainstTerminal(OnSerial(c.terminal), [&] {
+            return tlGetNormalFileList(kTerminalPort, records.data(), &count);
+        });
         CHECK(outcome.result == c.expected);
         CHECK_MESSAGE(outcome.report.ok, outcome.report.mismatch);
         CHECK(outcome.report.unread.empty());
         CHECK(count == c.count);
-        for (std::size_t i = 0; i < c.filled; ++i) CheckRecord(records[i], files[i]);
-        for (std::size_t i = c.filled; i < records.size(); ++i) CHECK(IsUntouched(records[i]));
+        for (std::size_t i = 0; i < c.filled; ++i)
+            CheckRecord(records[i], files[i]);
+        for (std::size_t i = c.filled; i < records.size(); ++i)
+            CHECK(IsUntouched(records[i]));
     }
 }
 
@@ -161,7 +175,8 @@ TEST_CASE("a count larger than the caller's room is refused before any entry is 
     NoStrayPorts ports;
     ScriptedPeer peer = ScriptedPeer::Serial(kTerminalPort);
     REQUIRE_MESSAGE(peer.Ready(), peer.SetupError());
-    peer.Run(OnSerial(Script{Expect({'5'}), Send({'5', 64}), Expect({kAck}), Send(U16(3)), Silence(300)}));
+    peer.Run(OnSerial(
+        Script{Expect({'5'}), Send({'5', 64}), Expect({kAck}), Send(U16(3)), Silence(300)}));
     std::vector<FileInfoRecord> records = Untouched(3);
     std::int32_t count = -1;
     CHECK(GetFileList(kTerminalPort, true, records.data(), 2, &count, 0) == ProtocolError);
@@ -169,7 +184,8 @@ TEST_CASE("a count larger than the caller's room is refused before any entry is 
     CHECK_MESSAGE(report.ok, report.mismatch);
     CHECK(report.unread.empty());
     CHECK(count == 0);
-    for (const auto& record : records) CHECK(IsUntouched(record));
+    for (const auto& record : records)
+        CHECK(IsUntouched(record));
 
     // Exactly as many as there is room for is fine.
     peer.Run(OnSerial(Listing('5', {{"a.txt", 1, 10}, {"b.txt", 2, 20}})));
@@ -188,17 +204,20 @@ TEST_CASE("file information: the named file's record, or the record untouched") 
         bool filled;
     };
     const Case cases[] = {
-        {"found", Script{Expect({'F'}), Send({'F', 16}), Expect(Text("param.txt", 16)), Send({kAck}),
-                         Send(Entry(file.name, file.number, file.size))},
+        {"found",
+         Script{Expect({'F'}), Send({'F', 16}), Expect(Text("param.txt", 16)), Send({kAck}),
+                Send(Entry(file.name, file.number, file.size))},
          Ok, true},
         {"name field shorter than the name: N characters, no zero",
          Script{Expect({'F'}), Send({'F', 5}), Expect(Raw("param")), Send({kAck}),
                 Send(Entry(file.name, file.number, file.size))},
          Ok, true},
-        {"refused", Script{Expect({'F'}), Send({'F', 16}), Expect(Text("param.txt", 16)), Send({0xFF})},
+        {"refused",
+         Script{Expect({'F'}), Send({'F', 16}), Expect(Text("param.txt", 16)), Send({0xFF})},
          InvalidParameter, false},
         {"wrong echo", Script{Expect({'F'}), Send({'E', 16})}, ProtocolError, false},
-        {"name-field length 0", Script{Expect({'F'}), Send({'F', 0}), Silence(200)}, ProtocolError, false},
+        {"name-field length 0", Script{Expect({'F'}), Send({'F', 0}), Silence(200)}, ProtocolError,
+         false},
     };
 #if defined(_WIN32)
     const char* const terminalName = "C:\\Data\\PARAM.TXT";
@@ -209,8 +228,9 @@ TEST_CASE("file information: the named file's record, or the record untouched") 
     for (const auto& c : cases) {
         INFO(std::string(c.what));
         std::vector<FileInfoRecord> record = Untouched(1);
-        const Outcome outcome = RunAgainstTerminal(
-            OnSerial(c.terminal), [&] { return tlGetFileInfo(kTerminalPort, terminalName, record.data()); });
+        const Outcome outcome = RunAgainstTerminal(OnSerial(c.terminal), [&] {
+            return tlGetFileInfo(kTerminalPort, terminalName, record.data());
+        });
         CHECK(outcome.result == c.expected);
         CHECK_MESSAGE(outcome.report.ok, outcome.report.mismatch);
         if (c.filled) {
@@ -247,9 +267,9 @@ TEST_CASE("over USB a count or entry whole from several messages, or the receive
     const Script listOpening{Expect({'4'}), Send({'4', 64}), Expect({kAck})};
 
     SUBCASE("list: the count in two messages, an entry in two") {
-        peer.Run(Script{listOpening, Send({2}), Send({0}), Expect({kAck}), Send(first), Expect({kAck}),
-                        Send(Bytes(second.begin(), second.begin() + 40)), Send(Bytes(second.begin() + 40, second.end())),
-                        Send({kAck})});
+        peer.Run(Script{listOpening, Send({2}), Send({0}), Expect({kAck}), Send(first),
+                        Expect({kAck}), Send(Bytes(second.begin(), second.begin() + 40)),
+                        Send(Bytes(second.begin() + 40, second.end())), Send({kAck})});
         std::vector<FileInfoRecord> records = Untouched(2);
         std::int32_t count = -1;
         CHECK(tlGetNormalFileListMul(TL_USB_PORT, records.data(), &count, 0) == Ok);

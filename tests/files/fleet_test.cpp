@@ -35,9 +35,9 @@ constexpr std::uint16_t kBlockSize = 16384;
 // What one driving thread saw of its own progress callback.
 struct ProgressSeen {
     std::thread::id owner;
-    std::int32_t selector = 0;          // the thread's USB selector; 0 on serial
-    std::vector<int> percents;          // in the order reported
-    std::atomic<int> foreignCalls{0};   // calls on another thread or for another terminal
+    std::int32_t selector = 0;         // the thread's USB selector; 0 on serial
+    std::vector<int> percents;         // in the order reported
+    std::atomic<int> foreignCalls{0};  // calls on another thread or for another terminal
 };
 
 std::array<ProgressSeen, kDrivers> seen;
@@ -87,7 +87,8 @@ bool OneRisingRunPerTransfer(const std::vector<int>& percents, int transfers) {
 int OpenDescriptors() {
     int count = 0;
     if (DIR* folder = opendir("/proc/self/fd")) {
-        while (readdir(folder) != nullptr) ++count;
+        while (readdir(folder) != nullptr)
+            ++count;
         closedir(folder);
     }
     return count;
@@ -109,19 +110,24 @@ std::string Drive(const Driver& driver, const TemporaryFolder& folder, void* cal
     const std::string name = "fleet" + std::to_string(driver.index) + ".bin";
     const std::string where = "terminal " + std::to_string(driver.index) + ": ";
     for (int round = 0; round < kRounds; ++round) {
-        const Bytes content = Pattern(kFileBytes, static_cast<std::uint32_t>(driver.index * 100 + round + 1));
+        const Bytes content =
+            Pattern(kFileBytes, static_cast<std::uint32_t>(driver.index * 100 + round + 1));
         const std::string source = folder.Path("t" + std::to_string(driver.index) + "-up.bin");
         const std::string back = folder.Path("t" + std::to_string(driver.index) + "-back.bin");
         if (!WriteWholeFile(source, content)) return where + "cannot write " + source;
 
         const std::string step = where + "round " + std::to_string(round) + ": ";
-        if (ResultCode r = tlDownloadFileMul(driver.port, source.c_str(), name.c_str(), driver.selector); r != Ok) {
+        if (ResultCode r =
+                tlDownloadFileMul(driver.port, source.c_str(), name.c_str(), driver.selector);
+            r != Ok) {
             return step + "to the terminal: " + std::to_string(r);
         }
         const auto stored = driver.terminal->Model().FindFile(name);
         if (!stored || stored->content != content) return step + "the terminal holds other bytes";
         if (ReadWholeFile(source) != content) return step + "the PC source changed";
-        if (ResultCode r = tlUploadFileMul(driver.port, name.c_str(), back.c_str(), driver.selector); r != Ok) {
+        if (ResultCode r =
+                tlUploadFileMul(driver.port, name.c_str(), back.c_str(), driver.selector);
+            r != Ok) {
             return step + "from the terminal: " + std::to_string(r);
         }
         if (ReadWholeFile(back) != content) return step + "other bytes came back";
@@ -148,7 +154,8 @@ TEST_CASE("eight USB and four serial terminals on twelve threads, 1 MiB each way
         std::vector<Driver> drivers;
         for (int i = 0; i < kUsbTerminals; ++i) {
             auto& terminal = usb->Terminal(i);
-            drivers.push_back({i, TL_USB_PORT, tlHashDeviceName(terminal.DevicePath().c_str()), &terminal});
+            drivers.push_back(
+                {i, TL_USB_PORT, tlHashDeviceName(terminal.DevicePath().c_str()), &terminal});
         }
         for (int i = 0; i < kSerialTerminals; ++i) {
             drivers.push_back({kUsbTerminals + i, kFirstSerialPort + i, 0, &serial->Terminal(i)});
@@ -161,7 +168,8 @@ TEST_CASE("eight USB and four serial terminals on twelve threads, 1 MiB each way
                 failures[driver.index] = Drive(driver, folder, callbacks[driver.index]);
             });
         }
-        for (auto& thread : threads) thread.join();
+        for (auto& thread : threads)
+            thread.join();
 
         for (const Driver& driver : drivers) {
             const std::string link = driver.port == TL_USB_PORT ? "USB" : "serial";

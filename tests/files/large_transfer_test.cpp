@@ -17,7 +17,8 @@ constexpr std::uint16_t kBlockSize = 4096;
 
 Bytes Slice(const Bytes& content, std::size_t at) {
     const std::size_t end = std::min(content.size(), at + kBlockSize);
-    return Bytes(content.begin() + static_cast<std::ptrdiff_t>(at), content.begin() + static_cast<std::ptrdiff_t>(end));
+    return Bytes(content.begin() + static_cast<std::ptrdiff_t>(at),
+                 content.begin() + static_cast<std::ptrdiff_t>(end));
 }
 
 // The terminal takes the file, then hands it back.

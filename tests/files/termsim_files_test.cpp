@@ -25,7 +25,8 @@ struct SimulatedLink {
 std::unique_ptr<termsim::Simulator> StartTerminal(bool usb, const termsim::Choices& choices = {}) {
     termsim::TerminalOptions options;
     options.choices = choices;
-    auto simulator = usb ? termsim::Simulator::Usb(1, options) : termsim::Simulator::Serial(kTerminalPort, options);
+    auto simulator = usb ? termsim::Simulator::Usb(1, options)
+                         : termsim::Simulator::Serial(kTerminalPort, options);
     REQUIRE_MESSAGE(simulator->Ready(), simulator->Error());
     return simulator;
 }
@@ -91,7 +92,8 @@ TEST_CASE("a terminal with a name field of 8 stores PARAM.TXT as param.t") {
     REQUIRE(model.FindFile("param.t").has_value());
     CHECK(model.FindFile("param.t")->content == content);
     // Upload names fill all 8 bytes: "param.txt" asks for param.tx, which is not there.
-    CHECK(tlUploadFile(kTerminalPort, "PARAM.TXT", folder.Path("none.txt").c_str()) == ProtocolError);
+    CHECK(tlUploadFile(kTerminalPort, "PARAM.TXT", folder.Path("none.txt").c_str()) ==
+          ProtocolError);
     REQUIRE(tlUploadFile(kTerminalPort, "param.t", folder.Path("back.txt").c_str()) == Ok);
     CHECK(ReadWholeFile(folder.Path("back.txt")) == content);
 }
@@ -146,7 +148,8 @@ TEST_CASE("faults: a stalled upload keeps its blocks, a stalled list its count")
     auto simulator = StartTerminal(false, choices);
     auto& terminal = simulator->Terminal();
     const Bytes content = Pattern(1000);
-    for (const char* name : {"a.bin", "b.bin", "c.bin"}) REQUIRE(terminal.Model().PutFile(name, content).has_value());
+    for (const char* name : {"a.bin", "b.bin", "c.bin"})
+        REQUIRE(terminal.Model().PutFile(name, content).has_value());
     std::string error;
 
     terminal.Faults().Add(*termsim::ParseFault("2:block#3=silent", &error));

@@ -21,9 +21,9 @@ Bytes SizeReply(std::uint32_t size) { return Join({{kAck}, U32(size)}); }
 
 // A terminal that hands over content: one request per block, then the closing exchange.
 Script Serving(const Bytes& nameField, const Bytes& content, std::uint16_t blockSize) {
-    std::vector<Step> steps = {Expect({'2'}), Send(Reply(static_cast<std::uint8_t>(nameField.size()), blockSize)),
-                               Expect(nameField).As("name"),
-                               Send(SizeReply(static_cast<std::uint32_t>(content.size())))};
+    std::vector<Step> steps = {
+        Expect({'2'}), Send(Reply(static_cast<std::uint8_t>(nameField.size()), blockSize)),
+        Expect(nameField).As("name"), Send(SizeReply(static_cast<std::uint32_t>(content.size())))};
     for (std::size_t at = 0; at < content.size(); at += blockSize) {
         const std::size_t end = std::min(content.size(), at + blockSize);
         steps.push_back(Expect({kAck}).As("block request"));
@@ -35,7 +35,8 @@ Script Serving(const Bytes& nameField, const Bytes& content, std::uint16_t block
 }
 
 Outcome RunUpload(const Script& terminal, const char* terminalName, const std::string& pcPath) {
-    return RunAgainstTerminal(terminal, [&] { return tlUploadFile(kTerminalPort, terminalName, pcPath.c_str()); });
+    return RunAgainstTerminal(
+        terminal, [&] { return tlUploadFile(kTerminalPort, terminalName, pcPath.c_str()); });
 }
 
 }  // namespace
@@ -60,8 +61,8 @@ TEST_CASE("upload fetches the blocks the terminal announced into the PC file") {
         INFO(std::string(c.what));
         const std::string pcPath = folder.Path("target.bin");
         REQUIRE(WriteWholeFile(pcPath, Pattern(500, 7)));  // an older, longer file is replaced
-        const Outcome outcome =
-            RunUpload(OnSerial(Serving(Text("data.txt", 20), c.content, c.blockSize)), "DATA.TXT", pcPath);
+        const Outcome outcome = RunUpload(
+            OnSerial(Serving(Text("data.txt", 20), c.content, c.blockSize)), "DATA.TXT", pcPath);
         CHECK(outcome.result == Ok);
         CHECK_MESSAGE(outcome.report.ok, outcome.report.mismatch);
         CHECK(outcome.report.unread.empty());
@@ -87,8 +88,8 @@ TEST_CASE("upload names the file with N characters and no forced zero") {
     const Bytes content = Raw("0123456789");
     for (const auto& c : cases) {
         CAPTURE(int(c.fieldLength));
-        const Outcome outcome = RunUpload(OnSerial(Serving(c.nameField, content, 64)), c.terminalName,
-                                          folder.Path("report.txt"));
+        const Outcome outcome = RunUpload(OnSerial(Serving(c.nameField, content, 64)),
+                                          c.terminalName, folder.Path("report.txt"));
         CHECK(outcome.result == Ok);
         CHECK_MESSAGE(outcome.report.ok, outcome.report.mismatch);
     }
@@ -109,14 +110,23 @@ TEST_CASE("a failing upload keeps the blocks received before it") {
     const Case cases[] = {
         {"wrong echo", Script{Expect({'2'}), Send({'1', 12, 64, 0})}, ProtocolError, {}, {'2'}},
         {"size reply refused: the PC file stays empty",
-         Script{Expect({'2'}), Send(Reply(12, 64)), Expect(name), Send({0x00, 0, 0, 0, 0})}, ProtocolError,
-         {}, Join({{'2'}, name})},
-        {"block size 0", Script{Expect({'2'}), Send(Reply(12, 0)), Silence(200)}, ProtocolError, {}, {'2'}},
-        {"name-field length 0", Script{Expect({'2'}), Send(Reply(0, 64)), Silence(200)}, ProtocolError, {},
+         Script{Expect({'2'}), Send(Reply(12, 64)), Expect(name), Send({0x00, 0, 0, 0, 0})},
+         ProtocolError,
+         {},
+         Join({{'2'}, name})},
+        {"block size 0",
+         Script{Expect({'2'}), Send(Reply(12, 0)), Silence(200)},
+         ProtocolError,
+         {},
+         {'2'}},
+        {"name-field length 0",
+         Script{Expect({'2'}), Send(Reply(0, 64)), Silence(200)},
+         ProtocolError,
+         {},
          {'2'}},
         {"closing byte wrong: the file is complete",
-         Script{Expect({'2'}), Send(Reply(12, 100)), Expect(name), Send(SizeReply(200)), Expect({kAck}),
-                Send(Bytes(content.begin(), content.begin() + 100)), Expect({kAck}),
+         Script{Expect({'2'}), Send(Reply(12, 100)), Expect(name), Send(SizeReply(200)),
+                Expect({kAck}), Send(Bytes(content.begin(), content.begin() + 100)), Expect({kAck}),
                 Send(Bytes(content.begin() + 100, content.end())), Expect({kAck}), Send({0x01})},
          ProtocolError, content, Join({{'2'}, name, {kAck, kAck, kAck}})},
     };
@@ -198,7 +208,9 @@ TEST_CASE("upload makes the missing folders of the PC path before the file") {
 }
 
 #if !defined(_WIN32)
-TEST_CASE("upload over USB: a block whole from several messages, or the receive's code, never a corrupt file") {
+TEST_CASE(
+    "upload over USB: a block whole from several messages, or the receive's code, never a corrupt "
+    "file") {
     ScriptedPeer peer = ScriptedPeer::Usb("terminal0");
     REQUIRE_MESSAGE(peer.Ready(), peer.SetupError());
     TemporaryFolder folder;
@@ -206,8 +218,10 @@ TEST_CASE("upload over USB: a block whole from several messages, or the receive'
     const std::string pcPath = folder.Path("u.bin");
     const Bytes content = Pattern(200);
     const Bytes name = Text("u.bin", 16);
-    const Script firstBlock{Expect({'2'}), Send(Reply(16, 128)), Expect(name), Send(SizeReply(200)),
-                            Expect({kAck}), Send(Bytes(content.begin(), content.begin() + 128)), Expect({kAck})};
+    const Script firstBlock{Expect({'2'}),  Send(Reply(16, 128)),
+                            Expect(name),   Send(SizeReply(200)),
+                            Expect({kAck}), Send(Bytes(content.begin(), content.begin() + 128)),
+                            Expect({kAck})};
 
     SUBCASE("whole blocks") {
         peer.Run(Serving(name, content, 128));
@@ -216,12 +230,14 @@ TEST_CASE("upload over USB: a block whole from several messages, or the receive'
     }
     SUBCASE("the second block in messages of 50 and 22 bytes") {
         peer.Run(Script{firstBlock, Send(Bytes(content.begin() + 128, content.begin() + 178)),
-                        Send(Bytes(content.begin() + 178, content.end())), Expect({kAck}), Send({kAck})});
+                        Send(Bytes(content.begin() + 178, content.end())), Expect({kAck}),
+                        Send({kAck})});
         CHECK(tlUploadFileMul(TL_USB_PORT, "u.bin", pcPath.c_str(), 0) == Ok);
         CHECK(ReadWholeFile(pcPath) == content);
     }
     SUBCASE("50 of the second block's 72 bytes: time-out, only the first block in the file") {
-        peer.Run(Script{firstBlock, Send(Bytes(content.begin() + 128, content.begin() + 178)), Silence(3500)});
+        peer.Run(Script{firstBlock, Send(Bytes(content.begin() + 128, content.begin() + 178)),
+                        Silence(3500)});
         CHECK(tlUploadFileMul(TL_USB_PORT, "u.bin", pcPath.c_str(), 0) == Timeout);
         CHECK(ReadWholeFile(pcPath) == Bytes(content.begin(), content.begin() + 128));
     }

@@ -29,7 +29,8 @@ Bytes Slice(const Bytes& bytes, std::size_t offset, std::size_t count) {
                  bytes.begin() + static_cast<std::ptrdiff_t>(offset + count));
 }
 
-FileInfoRecord File(const char* name, std::uint32_t size, TerminalDateTime clock, std::uint32_t number = 1) {
+FileInfoRecord File(const char* name, std::uint32_t size, TerminalDateTime clock,
+                    std::uint32_t number = 1) {
     FileInfoRecord file;
     std::memset(&file, 0, sizeof file);
     std::strncpy(file.name, name, sizeof file.name - 1);
@@ -54,8 +55,8 @@ TEST_CASE("ParseClockText reads fixed positions of the date and time texts") {
         {"20101209", "13-05-09", {10, 12, 9, 13, 5, 9}},     // separators are not looked at
         {"19991231", "23 59 58", {99, 12, 31, 23, 59, 58}},  // year modulo 100
         {"20101209xyz", "13:05:09 and more", {10, 12, 9, 13, 5, 9}},
-        {"  21 1 9", " 1: 2: 3", {21, 1, 9, 1, 2, 3}},        // leading spaces per field
-        {"2010+1+2", "+1:-1:ab", {10, 1, 2, 1, 255, 0}},      // sign allowed; no digits give 0
+        {"  21 1 9", " 1: 2: 3", {21, 1, 9, 1, 2, 3}},       // leading spaces per field
+        {"2010+1+2", "+1:-1:ab", {10, 1, 2, 1, 255, 0}},     // sign allowed; no digits give 0
         {"20109912", "99:99:99", {10, 99, 12, 99, 99, 99}},  // no range check
     };
     for (const Row& row : rows) {
@@ -72,8 +73,11 @@ TEST_CASE("ParseClockText refuses an absent text or one shorter than 8 character
         const char* date;
         const char* time;
     };
-    const Row rows[] = {{"2010120", "13:05:09"}, {"20101209", "13:05:0"}, {"", "13:05:09"},
-                        {nullptr, "13:05:09"}, {"20101209", nullptr}};
+    const Row rows[] = {{"2010120", "13:05:09"},
+                        {"20101209", "13:05:0"},
+                        {"", "13:05:09"},
+                        {nullptr, "13:05:09"},
+                        {"20101209", nullptr}};
     for (const Row& row : rows) {
         TerminalDateTime clock{1, 2, 3, 4, 5, 6};
         CHECK_FALSE(ParseClockText(row.date, row.time, clock));
@@ -145,8 +149,8 @@ TEST_CASE("the serial group's list records: big-endian size, 19 name characters,
     CHECK(list[23] == 0);
 
     FillLegacyListRecord(File("a.dbf", 7, kDecember9th), listRecord);
-    CHECK(Slice(BytesOf(listRecord), 4, 20) == Bytes{'a', '.', 'd', 'b', 'f', 0, 0, 0, 0, 0,
-                                                     0,   0,   0,   0,   0,   0, 0, 0, 0, 0});
+    CHECK(Slice(BytesOf(listRecord), 4, 20) ==
+          Bytes{'a', '.', 'd', 'b', 'f', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
 
     LegacyDeletedRecord deletedRecord;
     std::memset(&deletedRecord, 0xAA, sizeof deletedRecord);
@@ -170,7 +174,8 @@ TEST_CASE("file patterns: all files, by extension, by name; only a leading '*' i
         {"*.*", {"meter.dbf", "a*.dbf", "readme", "x.txt"}, {}},
         {"*", {"meter.dbf", "readme"}, {}},
         {"*.", {"meter.dbf", "readme"}, {}},
-        {termlink::testing::JoinPath(folder, "*.DBF"), {"meter.dbf", "a*.dbf", "b.dbf"},
+        {termlink::testing::JoinPath(folder, "*.DBF"),
+         {"meter.dbf", "a*.dbf", "b.dbf"},
          {"meter.txt", "dbf", "meter.dbf2"}},
         {"Meter.dbf", {"meter.dbf"}, {"meter.txt", "xmeter.dbf", "a*.dbf"}},
         {"a*.dbf", {"a*.dbf"}, {"a.dbf", "ab.dbf", "meter.dbf"}},
@@ -195,7 +200,8 @@ TEST_CASE("file patterns: all files, by extension, by name; only a leading '*' i
 TEST_CASE("the system report: 16 lines, the disk total in units of 1024") {
     const HcSysInfo info = MakeSysInfo(1048576, 1000, {10, 12, 9, 8, 5, 3});
     CHECK(info.diskFree == 1047576u);
-    const std::uint32_t memoryTotal = info.memoryTotal;  // packed, misaligned: CHECK takes a reference
+    const std::uint32_t memoryTotal =
+        info.memoryTotal;  // packed, misaligned: CHECK takes a reference
     CHECK(memoryTotal == 262144u);
     const std::string expected =
         "[DiskSpaceInfo]\r\nTotal=1024\r\nUsed=1000\r\nFree=1047576\r\nBad=0\r\n\r\n"

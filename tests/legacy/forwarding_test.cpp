@@ -49,8 +49,7 @@ ForwardCase Case(const char* name, Function function, Arguments... arguments) {
     using Result = decltype(function(arguments...));
     static_assert(std::is_same_v<Result, std::int32_t> || std::is_same_v<Result, std::int16_t>);
     const bool narrow = std::is_same_v<Result, std::int16_t>;
-    return ForwardCase{name,
-                       [=] { return static_cast<std::int32_t>(function(arguments...)); },
+    return ForwardCase{name, [=] { return static_cast<std::int32_t>(function(arguments...)); },
                        FormatCall(name, arguments...),
                        narrow ? FixtureResult16(name) : FixtureResult(name),
                        termlink::LegacyUnavailable};
@@ -89,8 +88,10 @@ std::vector<ForwardCase> AllForwardingCases() {
         Case("memdown", memdown, Value(1), Value(2), Value(3), Value(4)),
         Case("getmachinfo", getmachinfo, Value(1), std::int32_t{4}, Out(3)),
         Case("getfilelen", getfilelen, Value(1), Text(2), Address<std::uint32_t*>(3)),
-        Case("getlistbuf", getlistbuf, Value(1), Address<LegacyListRecord*>(2), Address<std::int32_t*>(3)),
-        Case("getdellist", getdellist, Value(1), Address<LegacyDeletedRecord*>(2), Address<std::int32_t*>(3)),
+        Case("getlistbuf", getlistbuf, Value(1), Address<LegacyListRecord*>(2),
+             Address<std::int32_t*>(3)),
+        Case("getdellist", getdellist, Value(1), Address<LegacyDeletedRecord*>(2),
+             Address<std::int32_t*>(3)),
         Case("getlist", getlist, Value(1)),
         Case("getmno", getmno, Value(1), Out(2)),
         Case("getnumfile", getnumfile, Value(1)),
@@ -110,14 +111,17 @@ std::vector<ForwardCase> AllForwardingCases() {
         Case("GetHcSysInfo", GetHcSysInfo, Value(1), Value(2), Text(3), Address<HcSysInfo*>(4)),
         Case("GetHcDirInfo", GetHcDirInfo, Value(1), Value(2), Text(3), Text(4),
              Address<std::int32_t*>(5), Address<std::int32_t*>(6), Value(7)),
-        Case("GetHcFileInfo", GetHcFileInfo, Value(1), Value(2), Text(3), Address<HcFileRecord*>(4)),
+        Case("GetHcFileInfo", GetHcFileInfo, Value(1), Value(2), Text(3),
+             Address<HcFileRecord*>(4)),
         Case("GetHcNextFileInfo", GetHcNextFileInfo, Value(1), Value(2), Address<HcFileRecord*>(3)),
-        Case("SendFileToHc", SendFileToHc, Value(1), Value(2), Text(3), Text(4), Value(5), Value(6)),
+        Case("SendFileToHc", SendFileToHc, Value(1), Value(2), Text(3), Text(4), Value(5),
+             Value(6)),
         Case("GetHcFile", GetHcFile, Value(1), Value(2), Text(3), Text(4), Value(5)),
         Case("DelHcFile", DelHcFile, Value(1), Value(2), Text(3), Value(4)),
         Case("SetHcDateTime", SetHcDateTime, Value(1), Value(2), Address<const HcDate*>(3),
              Address<const HcTime*>(4)),
-        Case("thrdSendFileToHc", thrdSendFileToHc, Value(1), Value(2), Text(3), Text(4), Value(5), Value(6)),
+        Case("thrdSendFileToHc", thrdSendFileToHc, Value(1), Value(2), Text(3), Text(4), Value(5),
+             Value(6)),
         Case("thrdGetHcFile", thrdGetHcFile, Value(1), Value(2), Text(3), Text(4), Value(5)),
         Case("thrdQueryStatus", thrdQueryStatus),
         Case("thrdQueryPercent", thrdQueryPercent),
@@ -215,7 +219,8 @@ TEST_CASE("a library missing at first use is loaded once it can be found") {
     CHECK(gorun(5) == termlink::LegacyUnavailable);
     REQUIRE(CopyStandIns(ProgramFolder()));
     CHECK(gorun(5) == FixtureResult("gorun"));
-    CHECK(libraries.Calls() == std::vector<std::string>{"load pendlink.dll", FormatCall("gorun", std::intptr_t{5})});
+    CHECK(libraries.Calls() ==
+          std::vector<std::string>{"load pendlink.dll", FormatCall("gorun", std::intptr_t{5})});
 }
 
 TEST_CASE("older libraries in the current folder only are not loaded") {
@@ -229,7 +234,8 @@ TEST_CASE("older libraries in the current folder only are not loaded") {
     CHECK(libraries.Calls().empty());  // none was even loaded
 }
 
-TEST_CASE("the load step loads the four libraries in order; the unload step releases them in order") {
+TEST_CASE(
+    "the load step loads the four libraries in order; the unload step releases them in order") {
     NoStrayPorts ports;
     OlderLibraries libraries(OlderLibraries::Where::Found);
     termlink::legacy::OnProcessAttach();
@@ -242,16 +248,19 @@ TEST_CASE("the load step loads the four libraries in order; the unload step rele
 
     libraries.ClearCalls();
     termlink::legacy::OnProcessDetach();
-    CHECK(libraries.Calls() == std::vector<std::string>{"unload pendlink.dll", "unload quorlink.dll",
-                                                        "unload tarnlink.dll", "unload orvlink2.dll"});
+    CHECK(libraries.Calls() ==
+          std::vector<std::string>{"unload pendlink.dll", "unload quorlink.dll",
+                                   "unload tarnlink.dll", "unload orvlink2.dll"});
 }
 
 TEST_CASE("threads loading a library at the same moment keep one reference") {
     NoStrayPorts ports;
     OlderLibraries libraries(OlderLibraries::Where::Found);
     std::vector<std::thread> threads;
-    for (int i = 0; i < 6; ++i) threads.emplace_back([] { (void)GetDllVer(); });
-    for (std::thread& thread : threads) thread.join();
+    for (int i = 0; i < 6; ++i)
+        threads.emplace_back([] { (void)GetDllVer(); });
+    for (std::thread& thread : threads)
+        thread.join();
 
     libraries.ClearCalls();
     termlink::legacy::OnProcessDetach();

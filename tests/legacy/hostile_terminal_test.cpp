@@ -38,7 +38,8 @@ std::vector<std::string> EntriesOf(const std::string& folder) {
 
 // An HcFileRecord as the older interface lays it out: the name's first 12 bytes, 0, the size,
 // the FAT date and time words, 1, ten zeros.
-Bytes HcRecord(const std::string& name, std::uint32_t size, std::uint16_t date, std::uint16_t time) {
+Bytes HcRecord(const std::string& name, std::uint32_t size, std::uint16_t date,
+               std::uint16_t time) {
     return Join({Text(name, 12), {0}, U32(size), U16(date), U16(time), {1}, Repeat(0, 10)});
 }
 
@@ -47,7 +48,8 @@ Bytes HcRecord(const std::string& name, std::uint32_t size, std::uint16_t date, 
 Bytes ListRecord(const std::string& name, std::uint32_t size) {
     return Join({{static_cast<std::uint8_t>(size >> 24), static_cast<std::uint8_t>(size >> 16),
                   static_cast<std::uint8_t>(size >> 8), static_cast<std::uint8_t>(size)},
-                 Text(name, 19), {0}});
+                 Text(name, 19),
+                 {0}});
 }
 
 template <typename Record>
@@ -68,27 +70,28 @@ struct HostileName {
 
 std::vector<HostileName> HostileNames() {
     return {
-        {"a climb out of the folder", "../../../../etc/passwd", "../../../../etc/passwd", 0xFFFFFFFF,
+        {"a climb out of the folder", "../../../../etc/passwd", "../../../../etc/passwd",
+         0xFFFFFFFF, kDecember9th, kDecember9thDate, kDecember9thTime},
+        {"Windows separators", "..\\..\\windows\\win.ini", "..\\..\\windows\\win.ini", 2,
          kDecember9th, kDecember9thDate, kDecember9thTime},
-        {"Windows separators", "..\\..\\windows\\win.ini", "..\\..\\windows\\win.ini", 2, kDecember9th,
-         kDecember9thDate, kDecember9thTime},
         {"a drive letter", "C:\\termlink-planted.dll", "C:\\termlink-planted.dll", 30, kDecember9th,
          kDecember9thDate, kDecember9thTime},
         {"a full POSIX path", "/tmp/termlink-planted", "/tmp/termlink-planted", 40, kDecember9th,
          kDecember9thDate, kDecember9thTime},
         {"a device name", "CON", "CON", 50, kDecember9th, kDecember9thDate, kDecember9thTime},
-        {"escape sequences and a line end", "\x1b[2J\x1b[H\r\nx.dbf", "\x1b[2J\x1b[H\r\nx.dbf", 60, kDecember9th,
-         kDecember9thDate, kDecember9thTime},
+        {"escape sequences and a line end", "\x1b[2J\x1b[H\r\nx.dbf", "\x1b[2J\x1b[H\r\nx.dbf", 60,
+         kDecember9th, kDecember9thDate, kDecember9thTime},
         {"format directives", "%s%s%n%x.dbf", "%s%s%n%x.dbf", 70, kDecember9th, kDecember9thDate,
          kDecember9thTime},
         {"an empty name", "", "", 80, kDecember9th, kDecember9thDate, kDecember9thTime},
-        {"a name field without its zero: 31 characters kept", std::string(36, 'A'), std::string(31, 'A'), 90,
-         kDecember9th, kDecember9thDate, kDecember9thTime},
+        {"a name field without its zero: 31 characters kept", std::string(36, 'A'),
+         std::string(31, 'A'), 90, kDecember9th, kDecember9thDate, kDecember9thTime},
         {"a zero inside the name ends it", std::string("abc\0../x", 8), "abc", 100, kDecember9th,
          kDecember9thDate, kDecember9thTime},
-        {"GBK bytes", "\xd5\xfd\xd4\xda.dbf", "\xd5\xfd\xd4\xda.dbf", 110, kDecember9th, kDecember9thDate,
-         kDecember9thTime},
-        // ((255 + 20) << 9) + (255 << 5) + 255 and (255 << 11) + (255 << 5) + 127, each cut to 16 bits.
+        {"GBK bytes", "\xd5\xfd\xd4\xda.dbf", "\xd5\xfd\xd4\xda.dbf", 110, kDecember9th,
+         kDecember9thDate, kDecember9thTime},
+        // ((255 + 20) << 9) + (255 << 5) + 255 and (255 << 11) + (255 << 5) + 127, each cut to 16
+        // bits.
         {"clock bytes of 255", "clock.bin", "clock.bin", 120, Repeat(0xFF, 6), 0x46DF, 0x185F},
     };
 }
@@ -96,18 +99,19 @@ std::vector<HostileName> HostileNames() {
 Script HostileList() {
     std::vector<ListedFile> files;
     std::uint16_t number = 1;
-    for (const HostileName& name : HostileNames()) files.push_back({name.sent, name.size, number++, name.dateTime});
+    for (const HostileName& name : HostileNames())
+        files.push_back({name.sent, name.size, number++, name.dateTime});
     return Script{Probe(), Operation(List('4', files))};
 }
 
 // The normal list's opening: → '4'  ← '4', entry size
-Script ListHead(std::uint8_t entrySize) {
-    return Script{Expect({'4'}), Send({'4', entrySize})};
-}
+Script ListHead(std::uint8_t entrySize) { return Script{Expect({'4'}), Send({'4', entrySize})}; }
 
 }  // namespace
 
-TEST_CASE("names a terminal sends stay bytes inside the listing records; only the named files are written") {
+TEST_CASE(
+    "names a terminal sends stay bytes inside the listing records; only the named files are "
+    "written") {
     NoStrayPorts ports;
     OlderLibraries libraries(OlderLibraries::Where::Missing);
     TemporaryFolder outside("termlink-hostile");
@@ -121,7 +125,8 @@ TEST_CASE("names a terminal sends stay bytes inside the listing records; only th
     Bytes expectedListFile;
     std::uint32_t expectedTotal = 0;  // a 32-bit sum, wrapping
     for (const HostileName& name : names) {
-        expectedListing = Join({expectedListing, HcRecord(name.kept, name.size, name.dateWord, name.timeWord)});
+        expectedListing =
+            Join({expectedListing, HcRecord(name.kept, name.size, name.dateWord, name.timeWord)});
         expectedListFile = Join({expectedListFile, ListRecord(name.kept, name.size)});
         expectedTotal += name.size;
     }
@@ -164,7 +169,9 @@ TEST_CASE("names a terminal sends stay bytes inside the listing records; only th
     CHECK((current.empty() || current == std::vector<std::string>{"filetmp.tmp"}));
 }
 
-TEST_CASE("sizes and counts a terminal announces: the listings stay within their room or are not written") {
+TEST_CASE(
+    "sizes and counts a terminal announces: the listings stay within their room or are not "
+    "written") {
     NoStrayPorts ports;
     OlderLibraries libraries(OlderLibraries::Where::Missing);
     const Bytes entry = Entry("meter.dbf", 1234, 1, kDecember9th);
@@ -178,17 +185,25 @@ TEST_CASE("sizes and counts a terminal announces: the listings stay within their
     const std::vector<Row> rows = {
         {"entries larger than 64 bytes", ListHead(65), false, {}, {}},
         {"entries of 0 bytes", ListHead(0), false, {}, {}},
-        {"257 files, one more than the room", Script{ListHead(64), Expect({kAck}), Send(U16(257))}, false, {}, {}},
+        {"257 files, one more than the room",
+         Script{ListHead(64), Expect({kAck}), Send(U16(257))},
+         false,
+         {},
+         {}},
         {"65535 files", Script{ListHead(64), Expect({kAck}), Send(U16(0xFFFF))}, false, {}, {}},
         {"a list cut after its first entry",
-         Script{ListHead(64), Expect({kAck}), Send(U16(3)), Expect({kAck}), Send(entry), Expect({kAck})},
-         false, {}, {}},
+         Script{ListHead(64), Expect({kAck}), Send(U16(3)), Expect({kAck}), Send(entry),
+                Expect({kAck})},
+         false,
+         {},
+         {}},
         // Entries of 40 bytes end inside the name field: the name has no zero, the size and
         // date never came. The name is kept to 31 characters, the rest reads zero.
         {"entries of 40 bytes",
          Script{ListHead(40), Expect({kAck}), Send(U16(1)), Expect({kAck}),
                 Send(Join({Repeat(0, 6), Repeat('N', 34)})), Send({kAck})},
-         true, HcRecord(std::string(31, 'N'), 0, (20u << 9), 0), ListRecord(std::string(31, 'N'), 0)},
+         true, HcRecord(std::string(31, 'N'), 0, (20u << 9), 0),
+         ListRecord(std::string(31, 'N'), 0)},
     };
     const std::string listing = JoinPath(libraries.CurrentFolder(), "listing.bin");
     const std::string listFile = JoinPath(libraries.CurrentFolder(), "filetmp.tmp");
@@ -207,17 +222,22 @@ TEST_CASE("sizes and counts a terminal announces: the listings stay within their
             CHECK(result == 0);
             CHECK(count == 1);
             CHECK(ReadWholeFile(listing) == row.listing);
-            CHECK(Serve(Script{Probe(), Operation(row.terminal)}, [] { return getlist(0); }).first == 1);
+            CHECK(Serve(Script{Probe(), Operation(row.terminal)}, [] {
+                      return getlist(0);
+                  }).first == 1);
             CHECK(ReadWholeFile(listFile) == row.listFile);
         } else {
             CHECK(result == 12);
             CHECK(count == -1);
             CHECK(totalSize == -1);
             CHECK(ReadWholeFile(listing) == earlier);
-            CHECK(Serve(Script{Probe(), Operation(row.terminal)}, [] { return getlist(0); }).first == 201);
+            CHECK(Serve(Script{Probe(), Operation(row.terminal)}, [] {
+                      return getlist(0);
+                  }).first == 201);
             CHECK(ReadWholeFile(listFile) == earlier);
         }
-        CHECK(EntriesOf(libraries.CurrentFolder()) == std::vector<std::string>{"filetmp.tmp", "listing.bin"});
+        CHECK(EntriesOf(libraries.CurrentFolder()) ==
+              std::vector<std::string>{"filetmp.tmp", "listing.bin"});
     }
 }
 
@@ -228,8 +248,10 @@ TEST_CASE("a full list of 256 files gives a listing of 256 records and nothing m
     Bytes expected;
     for (int i = 0; i < 256; ++i) {
         const std::string name = "f" + std::to_string(1000 + i) + ".dat";
-        files.push_back({name, static_cast<std::uint32_t>(i), static_cast<std::uint16_t>(i), kDecember9th});
-        expected = Join({expected, HcRecord(name, static_cast<std::uint32_t>(i), kDecember9thDate, kDecember9thTime)});
+        files.push_back(
+            {name, static_cast<std::uint32_t>(i), static_cast<std::uint16_t>(i), kDecember9th});
+        expected = Join({expected, HcRecord(name, static_cast<std::uint32_t>(i), kDecember9thDate,
+                                            kDecember9thTime)});
     }
     const std::string listing = JoinPath(libraries.CurrentFolder(), "listing.bin");
     std::int32_t count = -1;
@@ -244,12 +266,14 @@ TEST_CASE("a full list of 256 files gives a listing of 256 records and nothing m
     CHECK_MESSAGE(written == expected, HexDiff(expected, written));
 }
 
-TEST_CASE("GetHcSysInfo with the extreme values a terminal can send: 16 report lines, 128 record bytes") {
+TEST_CASE(
+    "GetHcSysInfo with the extreme values a terminal can send: 16 report lines, 128 record bytes") {
     NoStrayPorts ports;
     OlderLibraries libraries(OlderLibraries::Where::Missing);
     // Clock bytes of 255, item 1 of 255 bytes of 0xFF (its first 4 count), item 3 of one byte.
     const Script terminal{Probe(), Operation(Script{Expect({'E'}), Send(Repeat(0xFF, 6))}),
-                          Operation(ItemRead('0', 1, Repeat(0xFF, 255))), Operation(ItemRead('0', 3, {1}))};
+                          Operation(ItemRead('0', 1, Repeat(0xFF, 255))),
+                          Operation(ItemRead('0', 3, {1}))};
     const std::string report = JoinPath(libraries.CurrentFolder(), "system.ini");
     std::vector<std::uint8_t> buffer(sizeof(HcSysInfo) + 16, 0x55);
     auto* info = reinterpret_cast<HcSysInfo*>(buffer.data());
@@ -259,7 +283,8 @@ TEST_CASE("GetHcSysInfo with the extreme values a terminal can send: 16 report l
     CHECK(Bytes(record.begin(), record.begin() + 21) ==
           Join({U32(0xFFFFFFFF), U32(1), U32(0xFFFFFFFE), U32(0), {0}, U32(262144)}));
     // Year 2000 + 255, month, day, hour, minute, second 255, the time's fourth byte 0.
-    CHECK(Bytes(record.begin() + 29, record.begin() + 37) == Bytes{0xCF, 0x08, 255, 255, 255, 255, 255, 0});
+    CHECK(Bytes(record.begin() + 29, record.begin() + 37) ==
+          Bytes{0xCF, 0x08, 255, 255, 255, 255, 255, 0});
     CHECK(Bytes(record.begin() + 37, record.end()) == Repeat(0, sizeof(HcSysInfo) - 37));
     CHECK(Bytes(buffer.begin() + sizeof(HcSysInfo), buffer.end()) == Repeat(0x55, 16));
 

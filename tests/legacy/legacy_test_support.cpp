@@ -39,7 +39,8 @@ std::string FixtureFolder() {
     return std::filesystem::path(JoinPath(ProgramFolder(), relative)).lexically_normal().string();
 }
 
-const char* const kStandInFiles[4] = {"pendlink.dll", "quorlink.dll", "tarnlink.dll", "orvlink2.dll"};
+const char* const kStandInFiles[4] = {"pendlink.dll", "quorlink.dll", "tarnlink.dll",
+                                      "orvlink2.dll"};
 
 bool CopyStandIns(const std::string& folder) {
     // Removed first: a file rewritten in place would change a library that some process still
@@ -83,7 +84,8 @@ void ForgetOlderLibraries() { termlink::legacy::OnProcessDetach(); }
 std::string WritableSystemSearchFolder() {
 #if defined(_WIN32)
     const HMODULE ntdll = GetModuleHandleA("ntdll.dll");
-    if (ntdll == nullptr || GetProcAddress(ntdll, "wine_get_version") == nullptr) return std::string();
+    if (ntdll == nullptr || GetProcAddress(ntdll, "wine_get_version") == nullptr)
+        return std::string();
     char folder[MAX_PATH + 1] = {};
     const UINT length = GetSystemDirectoryA(folder, MAX_PATH);
     return length > 0 && length < MAX_PATH ? std::string(folder, length) : std::string();
@@ -91,20 +93,24 @@ std::string WritableSystemSearchFolder() {
     // Named twice by the ctest entry, so that a search path the caller's environment happens to
     // carry is never taken for the test's own.
     const std::optional<std::string> folder = testing::GetEnvironment(kLoaderFolderVariable);
-    if (!folder || folder->empty() || testing::GetEnvironment("LD_LIBRARY_PATH") != folder) return std::string();
+    if (!folder || folder->empty() || testing::GetEnvironment("LD_LIBRARY_PATH") != folder)
+        return std::string();
     return *folder;
 #endif
 }
 
 OlderLibraries::OlderLibraries(Where where) {
     ForgetOlderLibraries();
-    if (const std::string system = WritableSystemSearchFolder(); !system.empty()) (void)RemoveStandIns(system);
+    if (const std::string system = WritableSystemSearchFolder(); !system.empty())
+        (void)RemoveStandIns(system);
     logVariable_ = std::make_unique<testing::ScopedEnvironment>(termlink::testing::kLogVariable,
-                                                                 logFolder_.Path("calls.log"));
-    placed_ = where == Where::Found ? CopyStandIns(ProgramFolder()) : RemoveStandIns(ProgramFolder());
+                                                                logFolder_.Path("calls.log"));
+    placed_ =
+        where == Where::Found ? CopyStandIns(ProgramFolder()) : RemoveStandIns(ProgramFolder());
     currentFolder_ = where == Where::InCurrentFolder ? FixtureFolder() : emptyFolder_.Path();
     current_ = std::make_unique<ScopedCurrentFolder>(currentFolder_);
-    CHECK_MESSAGE(Ready(), "the older libraries' stand-ins could not be arranged beside ", ProgramFolder());
+    CHECK_MESSAGE(Ready(), "the older libraries' stand-ins could not be arranged beside ",
+                  ProgramFolder());
 }
 
 OlderLibraries::~OlderLibraries() {
@@ -118,7 +124,8 @@ bool OlderLibraries::Ready() const { return placed_ && logFolder_.Ready() && emp
 std::vector<std::string> OlderLibraries::Calls() const {
     std::vector<std::string> lines;
     std::ifstream log(logFolder_.Path("calls.log"), std::ios::binary);
-    for (std::string line; std::getline(log, line);) lines.push_back(line);
+    for (std::string line; std::getline(log, line);)
+        lines.push_back(line);
     return lines;
 }
 

@@ -110,7 +110,8 @@ template <>
 struct StringMaker<std::vector<std::string>> {
     static String convert(const std::vector<std::string>& lines) {
         std::string text = "{";
-        for (const std::string& line : lines) text += "\n  \"" + line + "\"";
+        for (const std::string& line : lines)
+            text += "\n  \"" + line + "\"";
         text += lines.empty() ? "}" : "\n}";
         return String(text.c_str());
     }

@@ -45,14 +45,16 @@ std::string BuiltLibraryPath() {
     return std::filesystem::path(JoinPath(ProgramFolder(), relative)).lexically_normal().string();
 }
 
-std::string FileNameOf(const std::string& path) { return std::filesystem::path(path).filename().string(); }
+std::string FileNameOf(const std::string& path) {
+    return std::filesystem::path(path).filename().string();
+}
 
 using GetDllVerEntry = std::int32_t(TL_API*)(void);
 
-const std::vector<std::string> kLoaded = {"load pendlink.dll", "load quorlink.dll", "load tarnlink.dll",
-                                          "load orvlink2.dll"};
-const std::vector<std::string> kUnloaded = {"unload pendlink.dll", "unload quorlink.dll", "unload tarnlink.dll",
-                                            "unload orvlink2.dll"};
+const std::vector<std::string> kLoaded = {"load pendlink.dll", "load quorlink.dll",
+                                          "load tarnlink.dll", "load orvlink2.dll"};
+const std::vector<std::string> kUnloaded = {"unload pendlink.dll", "unload quorlink.dll",
+                                            "unload tarnlink.dll", "unload orvlink2.dll"};
 
 // Runs body and gives back its answer (0 to 255). On Linux it runs in a child process that ends
 // with exit(): a loaded termlink stays mapped until its process ends (the C++ run time marks
@@ -87,9 +89,9 @@ bool IsLoaded(const std::string& path) {
 
 // What a program got from the library's GetDllVer.
 enum Answer : int {
-    Forwarded = 0,             // the older library's result, from the folder expected
-    ForwardedFromElsewhere,    // the older library's result, but from another copy
-    Unavailable,               // TL_LEGACY_UNAVAILABLE
+    Forwarded = 0,           // the older library's result, from the folder expected
+    ForwardedFromElsewhere,  // the older library's result, but from another copy
+    Unavailable,             // TL_LEGACY_UNAVAILABLE
     OtherResult,
     LibraryNotLoaded,
     NoEntry,
@@ -105,14 +107,16 @@ int CallGetDllVer(const std::string& libraryPath, const std::string& olderFolder
     const std::int32_t result = entry();
     if (result == TL_LEGACY_UNAVAILABLE) return Unavailable;
     if (result != FixtureResult("GetDllVer")) return OtherResult;
-    if (!olderFolder.empty() && !IsLoaded(JoinPath(olderFolder, "pendlink.dll"))) return ForwardedFromElsewhere;
+    if (!olderFolder.empty() && !IsLoaded(JoinPath(olderFolder, "pendlink.dll")))
+        return ForwardedFromElsewhere;
     return Forwarded;
 }
 
 // The stand-ins copied into a folder for as long as the object lives.
 class StandInsIn {
 public:
-    explicit StandInsIn(std::string folder) : folder_(std::move(folder)), copied_(CopyStandIns(folder_)) {}
+    explicit StandInsIn(std::string folder)
+        : folder_(std::move(folder)), copied_(CopyStandIns(folder_)) {}
     ~StandInsIn() { CHECK_MESSAGE(RemoveStandIns(folder_), "stand-ins left in ", folder_); }
     StandInsIn(const StandInsIn&) = delete;
     StandInsIn& operator=(const StandInsIn&) = delete;
@@ -129,8 +133,9 @@ private:
 // unload lines are compared as a set.
 std::vector<std::string> WithUnloadsComparable(std::vector<std::string> lines) {
 #if defined(_WIN32)
-    const auto firstUnload = std::find_if(lines.begin(), lines.end(),
-                                          [](const std::string& line) { return line.rfind("unload ", 0) == 0; });
+    const auto firstUnload = std::find_if(lines.begin(), lines.end(), [](const std::string& line) {
+        return line.rfind("unload ", 0) == 0;
+    });
     std::sort(firstUnload, lines.end());
 #endif
     return lines;
@@ -156,7 +161,14 @@ TEST_CASE("loading the library loads the older libraries in order; unloading it 
 
 TEST_CASE("where an older library is installed decides whether it is loaded") {
     NoStrayPorts ports;
-    enum class Place { BesideLibrary, BesideProgram, BesideBoth, CurrentFolder, OnPath, SystemSearch };
+    enum class Place {
+        BesideLibrary,
+        BesideProgram,
+        BesideBoth,
+        CurrentFolder,
+        OnPath,
+        SystemSearch
+    };
     struct Row {
         std::string where;
         Place place;
@@ -167,7 +179,8 @@ TEST_CASE("where an older library is installed decides whether it is loaded") {
         {"beside the program, away from termlink", Place::BesideProgram, Forwarded},
         {"beside both: the program's folder comes first", Place::BesideBoth, Forwarded},
         {"in the system's library search", Place::SystemSearch, Forwarded},
-        {"in the current folder only: a planted file is not loaded", Place::CurrentFolder, Unavailable},
+        {"in the current folder only: a planted file is not loaded", Place::CurrentFolder,
+         Unavailable},
         {"in a folder on PATH only", Place::OnPath, Unavailable},
     };
     for (const Row& row : rows) {
@@ -181,8 +194,9 @@ TEST_CASE("where an older library is installed decides whether it is loaded") {
         std::filesystem::copy_file(BuiltLibraryPath(), libraryPath, error);
         REQUIRE_MESSAGE(!error, error.message());
 
-        OlderLibraries libraries(row.place == Place::CurrentFolder ? OlderLibraries::Where::InCurrentFolder
-                                                                   : OlderLibraries::Where::Missing);
+        OlderLibraries libraries(row.place == Place::CurrentFolder
+                                     ? OlderLibraries::Where::InCurrentFolder
+                                     : OlderLibraries::Where::Missing);
         REQUIRE(libraries.Ready());
         std::vector<std::unique_ptr<StandInsIn>> placed;
         std::unique_ptr<ScopedEnvironment> path;
@@ -192,29 +206,32 @@ TEST_CASE("where an older library is installed decides whether it is loaded") {
             REQUIRE(placed.back()->Copied());
         };
         switch (row.place) {
-            case Place::BesideLibrary:
-                place(libraryFolder.Root());
-                expectedFolder = libraryFolder.Root();
-                break;
-            case Place::BesideProgram:
-                place(ProgramFolder());
-                expectedFolder = ProgramFolder();
-                break;
-            case Place::BesideBoth:
-                place(libraryFolder.Root());
-                place(ProgramFolder());
-                expectedFolder = ProgramFolder();
-                break;
-            case Place::SystemSearch:
-                expectedFolder = WritableSystemSearchFolder();
-                if (expectedFolder.empty()) {
-                    MESSAGE("skipped: no folder of the system's own search that this test may write to");
-                    continue;
-                }
-                place(expectedFolder);
-                break;
-            case Place::CurrentFolder: break;
-            case Place::OnPath: path = std::make_unique<ScopedEnvironment>("PATH", FixtureFolder()); break;
+        case Place::BesideLibrary:
+            place(libraryFolder.Root());
+            expectedFolder = libraryFolder.Root();
+            break;
+        case Place::BesideProgram:
+            place(ProgramFolder());
+            expectedFolder = ProgramFolder();
+            break;
+        case Place::BesideBoth:
+            place(libraryFolder.Root());
+            place(ProgramFolder());
+            expectedFolder = ProgramFolder();
+            break;
+        case Place::SystemSearch:
+            expectedFolder = WritableSystemSearchFolder();
+            if (expectedFolder.empty()) {
+                MESSAGE(
+                    "skipped: no folder of the system's own search that this test may write to");
+                continue;
+            }
+            place(expectedFolder);
+            break;
+        case Place::CurrentFolder: break;
+        case Place::OnPath:
+            path = std::make_unique<ScopedEnvironment>("PATH", FixtureFolder());
+            break;
         }
 
         CHECK(Isolated([&] { return CallGetDllVer(libraryPath, expectedFolder); }) == row.answer);
@@ -235,9 +252,10 @@ TEST_CASE("an older library beside termlink finds the libraries it needs in its 
     REQUIRE(libraryFolder.Ready());
     const std::string libraryPath = libraryFolder.Path(FileNameOf(BuiltLibraryPath()));
     const std::string dependent = JoinPath(FixtureFolder(), "with-dependency");
-    for (const auto& [from, to] : {std::pair{BuiltLibraryPath(), libraryPath},
-                                   std::pair{JoinPath(dependent, "orvlink2.dll"), libraryFolder.Path("orvlink2.dll")},
-                                   std::pair{JoinPath(dependent, "fixturelog.dll"), libraryFolder.Path("fixturelog.dll")}}) {
+    for (const auto& [from, to] :
+         {std::pair{BuiltLibraryPath(), libraryPath},
+          std::pair{JoinPath(dependent, "orvlink2.dll"), libraryFolder.Path("orvlink2.dll")},
+          std::pair{JoinPath(dependent, "fixturelog.dll"), libraryFolder.Path("fixturelog.dll")}}) {
         std::error_code error;
         std::filesystem::copy_file(from, to, error);
         REQUIRE_MESSAGE(!error, from, ": ", error.message());
@@ -251,10 +269,12 @@ TEST_CASE("an older library beside termlink finds the libraries it needs in its 
         REQUIRE(exported);
         CHECK(fileSend(nullptr, nullptr) == FixtureResult("FileSend"));
     }
-    CHECK(libraries.Calls() == std::vector<std::string>{"load orvlink2.dll", termlink::testing::FormatCall(
-                                                            "FileSend", static_cast<const char*>(nullptr),
-                                                            static_cast<const char*>(nullptr)),
-                                                        "unload orvlink2.dll"});
+    CHECK(libraries.Calls() ==
+          std::vector<std::string>{
+              "load orvlink2.dll",
+              termlink::testing::FormatCall("FileSend", static_cast<const char*>(nullptr),
+                                            static_cast<const char*>(nullptr)),
+              "unload orvlink2.dll"});
 }
 
 #endif
@@ -278,7 +298,8 @@ TEST_CASE("this library installed under an older library's name does not forward
     std::filesystem::copy_file(BuiltLibraryPath(), copy, error);
     REQUIRE_MESSAGE(!error, error.message());
     const int answer = Isolated([] {
-        const bool unavailable = gorun(1) == TL_LEGACY_UNAVAILABLE && ramup(1, 2, 3, 4) == TL_LEGACY_UNAVAILABLE;
+        const bool unavailable =
+            gorun(1) == TL_LEGACY_UNAVAILABLE && ramup(1, 2, 3, 4) == TL_LEGACY_UNAVAILABLE;
         ForgetOlderLibraries();
         return unavailable ? 0 : 1;
     });

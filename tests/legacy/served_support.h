@@ -29,14 +29,17 @@ inline Script Operation(const Script& exchange) { return testing::OnSerial(excha
 // Reads of an information item: → letter, item  ← letter, FE, L  → FE  ← value.
 inline Script ItemRead(std::uint8_t letter, std::uint8_t item, const Bytes& value) {
     using namespace testing;
-    return Script{Expect({letter, item}), Send({letter, kAck, static_cast<std::uint8_t>(value.size())}),
-                  Expect({kAck}), Send(value)};
+    return Script{Expect({letter, item}),
+                  Send({letter, kAck, static_cast<std::uint8_t>(value.size())}), Expect({kAck}),
+                  Send(value)};
 }
 
 // The 64-byte entry the terminal sends for one file.
-inline Bytes Entry(const std::string& name, std::uint32_t size, std::uint16_t number, const Bytes& dateTime) {
+inline Bytes Entry(const std::string& name, std::uint32_t size, std::uint16_t number,
+                   const Bytes& dateTime) {
     using namespace testing;
-    return Join({Repeat(0, 6), Text(name, 36), U16(number), Repeat(0, 4), U32(size), Repeat(0, 6), dateTime});
+    return Join({Repeat(0, 6), Text(name, 36), U16(number), Repeat(0, 4), U32(size), Repeat(0, 6),
+                 dateTime});
 }
 
 struct ListedFile {
@@ -62,9 +65,13 @@ inline Script List(std::uint8_t letter, const std::vector<ListedFile>& files) {
 // A download the terminal takes whole (name field of 32, one block of up to 1024 bytes).
 inline Script Download(const std::string& name, const Bytes& content) {
     using namespace testing;
-    return Script{Expect({'1'}), Send(Join({{'1', 32}, U16(1024)})),
+    return Script{Expect({'1'}),
+                  Send(Join({{'1', 32}, U16(1024)})),
                   Expect(Join({Text(name, 32), U32(static_cast<std::uint32_t>(content.size()))})),
-                  Send({kAck}), Expect(content), Send({kAck}), Send({kAck})};
+                  Send({kAck}),
+                  Expect(content),
+                  Send({kAck}),
+                  Send({kAck})};
 }
 
 // The terminal on COM2 plays script while call runs; the call's result and what the PC sent.

@@ -104,25 +104,34 @@ TEST_CASE("exports that are never served forward without probing, even with a te
     };
     const std::intptr_t a = 11, b = 22, c = 33, d = 44, e = 55, f = 66;
     const std::vector<ForwardOnly> cases = {
-        {"ramup", [&] { return ramup(a, b, c, d); }, FixtureResult("ramup"), FormatCall("ramup", a, b, c, d)},
-        {"ramdown", [&] { return ramdown(a, b, c, d); }, FixtureResult("ramdown"), FormatCall("ramdown", a, b, c, d)},
+        {"ramup", [&] { return ramup(a, b, c, d); }, FixtureResult("ramup"),
+         FormatCall("ramup", a, b, c, d)},
+        {"ramdown", [&] { return ramdown(a, b, c, d); }, FixtureResult("ramdown"),
+         FormatCall("ramdown", a, b, c, d)},
         {"bbug", [&] { return bbug(a, b, c); }, FixtureResult("bbug"), FormatCall("bbug", a, b, c)},
         {"erase_flash", [&] { return erase_flash(a, b, c); }, FixtureResult("erase_flash"),
          FormatCall("erase_flash", a, b, c)},
-        {"memup", [&] { return memup(a, b, c, d); }, FixtureResult("memup"), FormatCall("memup", a, b, c, d)},
-        {"memdown", [&] { return memdown(a, b, c, d); }, FixtureResult("memdown"), FormatCall("memdown", a, b, c, d)},
+        {"memup", [&] { return memup(a, b, c, d); }, FixtureResult("memup"),
+         FormatCall("memup", a, b, c, d)},
+        {"memdown", [&] { return memdown(a, b, c, d); }, FixtureResult("memdown"),
+         FormatCall("memdown", a, b, c, d)},
         {"get_errmsg", [&] { return get_errmsg(a, b, c); }, FixtureResult("get_errmsg"),
          FormatCall("get_errmsg", a, b, c)},
-        {"txttodbf", [&] { return txttodbf(a, b, c); }, FixtureResult("txttodbf"), FormatCall("txttodbf", a, b, c)},
-        {"GetErrorMsg", [&] { return GetErrorMsg(a, b); }, FixtureResult("GetErrorMsg"), FormatCall("GetErrorMsg", a, b)},
+        {"txttodbf", [&] { return txttodbf(a, b, c); }, FixtureResult("txttodbf"),
+         FormatCall("txttodbf", a, b, c)},
+        {"GetErrorMsg", [&] { return GetErrorMsg(a, b); }, FixtureResult("GetErrorMsg"),
+         FormatCall("GetErrorMsg", a, b)},
         {"GetDllVer", [] { return GetDllVer(); }, FixtureResult("GetDllVer"), "GetDllVer"},
-        {"GetLastErrCode", [] { return GetLastErrCode(); }, FixtureResult("GetLastErrCode"), "GetLastErrCode"},
-        {"dbftxt", [&] { return static_cast<std::int32_t>(dbftxt(a, b, c, d, e, f)); }, FixtureResult16("dbftxt"),
-         FormatCall("dbftxt", a, b, c, d, e, f)},
-        {"txtdbf", [&] { return static_cast<std::int32_t>(txtdbf(a, b, c, d, e)); }, FixtureResult16("txtdbf"),
-         FormatCall("txtdbf", a, b, c, d, e)},
-        {"hs_state 0", [] { return hs_state(0); }, FixtureResult("hs_state"), FormatCall("hs_state", std::int32_t{0})},
-        {"hs_state 6", [] { return hs_state(6); }, FixtureResult("hs_state"), FormatCall("hs_state", std::int32_t{6})},
+        {"GetLastErrCode", [] { return GetLastErrCode(); }, FixtureResult("GetLastErrCode"),
+         "GetLastErrCode"},
+        {"dbftxt", [&] { return static_cast<std::int32_t>(dbftxt(a, b, c, d, e, f)); },
+         FixtureResult16("dbftxt"), FormatCall("dbftxt", a, b, c, d, e, f)},
+        {"txtdbf", [&] { return static_cast<std::int32_t>(txtdbf(a, b, c, d, e)); },
+         FixtureResult16("txtdbf"), FormatCall("txtdbf", a, b, c, d, e)},
+        {"hs_state 0", [] { return hs_state(0); }, FixtureResult("hs_state"),
+         FormatCall("hs_state", std::int32_t{0})},
+        {"hs_state 6", [] { return hs_state(6); }, FixtureResult("hs_state"),
+         FormatCall("hs_state", std::int32_t{6})},
         {"set_progress", [] { return set_progress(0, nullptr); }, FixtureResult("set_progress"),
          FormatCall("set_progress", std::int32_t{0}, static_cast<void*>(nullptr))},
         {"closeport", [] { return closeport(); }, FixtureResult("closeport"), "closeport"},
@@ -182,7 +191,8 @@ TEST_CASE("openport and closeport around a held link") {
         termlink::legacy::OnProcessAttach();
         libraries.ClearCalls();
         CHECK(openport(3) == FixtureResult("openport"));
-        CHECK(libraries.Calls() == std::vector<std::string>{FormatCall("openport", std::int32_t{3})});
+        CHECK(libraries.Calls() ==
+              std::vector<std::string>{FormatCall("openport", std::int32_t{3})});
         CHECK_FALSE(termlink::CurrentLinkContext()->LinkOpen());
     }
 }
@@ -190,14 +200,16 @@ TEST_CASE("openport and closeport around a held link") {
 TEST_CASE("the clock texts of SetCBJDateTime and wSetDateTime go out as the clock bytes") {
     NoStrayPorts ports;
     OlderLibraries libraries(OlderLibraries::Where::Missing);
-    const Script setClock = Script{Probe(), Operation(Script{Expect({'7'}), Send({'7'}),
-                                                             Expect({10, 12, 9, 13, 5, 9}), Send({kAck})})};
+    const Script setClock = Script{
+        Probe(),
+        Operation(Script{Expect({'7'}), Send({'7'}), Expect({10, 12, 9, 13, 5, 9}), Send({kAck})})};
     CHECK(Serve(setClock, [] { return SetCBJDateTime("20101209", "13:05:09"); }).first == 0);
     CHECK(Serve(setClock, [] { return SetCBJDateTime("20101209", "13-05-09"); }).first == 0);
     CHECK(Serve(setClock, [] { return wSetDateTime("20101209", "13:05:09", 0, 0); }).first == 1);
 
     // A short text sets no clock: nothing after the probe.
-    const auto [shortResult, shortReport] = Serve(Probe(), [] { return SetCBJDateTime("2010129", "13:05:09"); });
+    const auto [shortResult, shortReport] =
+        Serve(Probe(), [] { return SetCBJDateTime("2010129", "13:05:09"); });
     CHECK(shortResult == -5);
     CHECK(AllSent(shortReport) == Bytes{'C'});
     CHECK(Serve(Probe(), [] { return wSetDateTime("20101209", "13:05", 0, 0); }).first == 201);
@@ -215,14 +227,20 @@ TEST_CASE("wGetDateTime formats the terminal clock; odd clock bytes never overru
     char time[12];
     std::memset(date, '#', sizeof date);
     std::memset(time, '#', sizeof time);
-    const auto readClock = [](Bytes clock) { return Script{Probe(), Operation(Script{Expect({'E'}), Send(clock)})}; };
-    CHECK(Serve(readClock({10, 12, 9, 13, 5, 9}), [&] { return wGetDateTime(date, time, 0, 0); }).first == 1);
+    const auto readClock = [](Bytes clock) {
+        return Script{Probe(), Operation(Script{Expect({'E'}), Send(clock)})};
+    };
+    CHECK(Serve(readClock({10, 12, 9, 13, 5, 9}), [&] {
+              return wGetDateTime(date, time, 0, 0);
+          }).first == 1);
     CHECK(std::string(date) == "20101209");
     CHECK(std::string(time) == "13:05:09");
 
     std::memset(date, '#', sizeof date);
     std::memset(time, '#', sizeof time);
-    CHECK(Serve(readClock({200, 200, 200, 200, 200, 200}), [&] { return wGetDateTime(date, time, 0, 0); }).first == 1);
+    CHECK(Serve(readClock({200, 200, 200, 200, 200, 200}), [&] {
+              return wGetDateTime(date, time, 0, 0);
+          }).first == 1);
     CHECK(std::string(date) == "22002002");
     CHECK(date[9] == '#');
     CHECK(time[9] == '#');
@@ -233,19 +251,24 @@ TEST_CASE("SetHcDateTime sends the caller's date and time, or the PC's local one
     OlderLibraries libraries(OlderLibraries::Where::Missing);
     const HcDate date{2010, 12, 9};
     const HcTime time{13, 5, 9, 0};
-    const Script given = Script{Probe(), Operation(Script{Expect({'7'}), Send({'7'}),
-                                                          Expect({10, 12, 9, 13, 5, 9}), Send({kAck})})};
+    const Script given = Script{
+        Probe(),
+        Operation(Script{Expect({'7'}), Send({'7'}), Expect({10, 12, 9, 13, 5, 9}), Send({kAck})})};
     CHECK(Serve(given, [&] { return SetHcDateTime(1, 2, &date, &time); }).first == 0);
 
-    const Script anyClock = Script{Probe(), Operation(Script{Expect({'7'}), Send({'7'}), ExpectAny(6), Send({kAck})})};
+    const Script anyClock =
+        Script{Probe(), Operation(Script{Expect({'7'}), Send({'7'}), ExpectAny(6), Send({kAck})})};
     const termlink::platform::LocalDateTime before = termlink::platform::LocalClock();
-    const auto [result, report] = Serve(anyClock, [] { return SetHcDateTime(1, 2, nullptr, nullptr); });
+    const auto [result, report] =
+        Serve(anyClock, [] { return SetHcDateTime(1, 2, nullptr, nullptr); });
     const termlink::platform::LocalDateTime after = termlink::platform::LocalClock();
     CHECK(result == 0);
     const Bytes sent = AllSent(report);
     REQUIRE(sent.size() >= 6);
     const Bytes clock(sent.end() - 6, sent.end());
-    const auto secondsOfDay = [](int hour, int minute, int second) { return hour * 3600 + minute * 60 + second; };
+    const auto secondsOfDay = [](int hour, int minute, int second) {
+        return hour * 3600 + minute * 60 + second;
+    };
     if (before.day == after.day) {  // not across midnight
         CHECK(clock[0] == before.year % 100);
         CHECK(clock[1] == before.month);
@@ -256,7 +279,8 @@ TEST_CASE("SetHcDateTime sends the caller's date and time, or the PC's local one
     }
 
     // The date given, the time local.
-    const auto [mixed, mixedReport] = Serve(anyClock, [&] { return SetHcDateTime(1, 2, &date, nullptr); });
+    const auto [mixed, mixedReport] =
+        Serve(anyClock, [&] { return SetHcDateTime(1, 2, &date, nullptr); });
     CHECK(mixed == 0);
     const Bytes mixedSent = AllSent(mixedReport);
     REQUIRE(mixedSent.size() >= 6);

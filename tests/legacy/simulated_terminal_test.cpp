@@ -93,7 +93,8 @@ TEST_CASE("wSend with the port argument 0x100FF sends to the USB terminal") {
     model.DeleteFile("one.txt");
     model.DeleteFile("three.txt");
     const std::string missing = JoinPath(libraries.CurrentFolder(), "missing.txt");
-    CHECK(wSend(missing.c_str(), first.c_str(), third.c_str(), nullptr, 0, 0, 0, 0x100FF, 0, 0) == 12);
+    CHECK(wSend(missing.c_str(), first.c_str(), third.c_str(), nullptr, 0, 0, 0, 0x100FF, 0, 0) ==
+          12);
     CHECK(model.Files().empty());
 }
 
@@ -144,7 +145,8 @@ TEST_CASE("GetHcDirInfo counts the files a pattern selects and lists their recor
         for (std::size_t i = 0; i < row.names.size(); ++i) {
             HcFileRecord record;
             std::memcpy(&record, &records[i * sizeof record], sizeof record);
-            CHECK(std::string(record.name, strnlen(record.name, sizeof record.name)) == row.names[i].substr(0, 12));
+            CHECK(std::string(record.name, strnlen(record.name, sizeof record.name)) ==
+                  row.names[i].substr(0, 12));
             CHECK(record.one == 1);
         }
     }
@@ -154,7 +156,8 @@ TEST_CASE("GetHcDirInfo counts the files a pattern selects and lists their recor
     std::int32_t totalSize = -1;
     CHECK(GetHcDirInfo(1, 2, "*.*", nullptr, &count, &totalSize, 0) == 0);
     CHECK(count == 5);
-    const std::string nowhere = JoinPath(JoinPath(libraries.CurrentFolder(), "no-folder"), "listing.bin");
+    const std::string nowhere =
+        JoinPath(JoinPath(libraries.CurrentFolder(), "no-folder"), "listing.bin");
     CHECK(GetHcDirInfo(1, 2, "*.dbf", nowhere.c_str(), &count, &totalSize, 0) == 0);
     CHECK(count == 3);
     CHECK(NothingAt(nowhere));
@@ -195,12 +198,14 @@ TEST_CASE("lists beyond the older interfaces' room: 256 matches keep 255, 300 fi
     OlderLibraries libraries(OlderLibraries::Where::Missing);
     auto simulator = UsbTerminal();
     termsim::TerminalModel& model = simulator->Terminal().Model();
-    for (int i = 0; i < 256; ++i) model.PutFile("f" + std::to_string(1000 + i) + ".dat", Bytes(1, 'x'));
+    for (int i = 0; i < 256; ++i)
+        model.PutFile("f" + std::to_string(1000 + i) + ".dat", Bytes(1, 'x'));
 
     HcFileRecord record;
     CHECK(GetHcFileInfo(1, 2, "*.dat", &record) == 0);
     int walked = 1;
-    while (GetHcNextFileInfo(1, 2, &record) == 0) ++walked;
+    while (GetHcNextFileInfo(1, 2, &record) == 0)
+        ++walked;
     CHECK(walked == 255);
     CHECK(std::string(record.name, 9) == "f1254.dat");
     CHECK(record.name[9] == '\0');
@@ -210,7 +215,8 @@ TEST_CASE("lists beyond the older interfaces' room: 256 matches keep 255, 300 fi
     CHECK(getlistbuf(0, records.data(), &count) == 1);
     CHECK(count == 256);
 
-    for (int i = 256; i < 300; ++i) model.PutFile("f" + std::to_string(1000 + i) + ".dat", Bytes(1, 'x'));
+    for (int i = 256; i < 300; ++i)
+        model.PutFile("f" + std::to_string(1000 + i) + ".dat", Bytes(1, 'x'));
     records.assign(256, LegacyListRecord{});
     CHECK(getlistbuf(0, records.data(), &count) == 201);
     CHECK(count == 0);

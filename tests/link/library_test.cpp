@@ -35,7 +35,8 @@ TEST_CASE("threads started after the library loaded each run the exports on thei
             if (tlGoRun(99) != TL_NO_DEVICE) ++failures;
         });
     }
-    for (auto& thread : threads) thread.join();
+    for (auto& thread : threads)
+        thread.join();
     CHECK(failures == 0);
 }
 

@@ -48,7 +48,8 @@ TEST_CASE("tlGetErrMsg gives each code's GBK text, linkOk flag and result") {
         CHECK(linkOk == c.linkOk);
         // Nothing beyond the documented 26 bytes is touched.
         CHECK(std::strlen(message) < 26);
-        for (std::size_t i = 26; i < sizeof message; ++i) CHECK(message[i] == 0x5A);
+        for (std::size_t i = 26; i < sizeof message; ++i)
+            CHECK(message[i] == 0x5A);
     }
 }
 
@@ -70,12 +71,12 @@ TEST_CASE("tlHashDeviceName") {
         int selector;
     };
     const HashCase cases[] = {
-        {"abc", 56},     // 1 x 18 + 2 x 19
-        {"ABC", 56},     // letter case does not matter
-        {"x", 1},        // the first byte has weight 0
-        {"", 1},         // empty name
-        {"00", 1},       // a sum of 0
-        {"a--", -9},     // 1 x -3 + 2 x -3
+        {"abc", 56},  // 1 x 18 + 2 x 19
+        {"ABC", 56},  // letter case does not matter
+        {"x", 1},     // the first byte has weight 0
+        {"", 1},      // empty name
+        {"00", 1},    // a sum of 0
+        {"a--", -9},  // 1 x -3 + 2 x -3
         {"\\\\?\\usb#vid_1234&pid_5678#1#{88f49320-16ef-11d2-ad51-006097b514dd}", 0},
     };
     for (const auto& c : cases) {

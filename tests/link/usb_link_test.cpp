@@ -117,7 +117,8 @@ TEST_CASE("tlGetMachListMul lists every attached terminal with its selector") {
         CHECK(std::string(entry.path) == peers[i]->DevicePath());
         CHECK(entry.selector == tlHashDeviceName(entry.path));
         // The rest of the path field is zero.
-        for (std::size_t k = std::strlen(entry.path); k < sizeof entry.path; ++k) CHECK(entry.path[k] == 0);
+        for (std::size_t k = std::strlen(entry.path); k < sizeof entry.path; ++k)
+            CHECK(entry.path[k] == 0);
     }
     // The entry after the last one is untouched.
     CHECK(static_cast<unsigned char>(entries[2].path[0]) == 0x5A);

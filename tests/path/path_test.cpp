@@ -64,7 +64,12 @@ TEST_CASE("SplitPath gives the last component, its base and its extension, lower
         {"folder|", "", "", ""},
         {"", "", "", ""},
         // Only A to Z change: double-byte characters and other bytes stay as they are.
-        {"\xC3\x84\xD5\xFD" "AZ@[`{.TXT", "\xC3\x84\xD5\xFD" "az@[`{.txt", "\xC3\x84\xD5\xFD" "az@[`{",
+        {"\xC3\x84\xD5\xFD"
+         "AZ@[`{.TXT",
+         "\xC3\x84\xD5\xFD"
+         "az@[`{.txt",
+         "\xC3\x84\xD5\xFD"
+         "az@[`{",
          "txt"},
     };
     for (const Case& c : cases) {

@@ -47,22 +47,24 @@ TEST_CASE("tlTxtToDbf writes the table byte for byte") {
     const std::string text = scratch.Path("in.txt");
     const std::string dbf = scratch.Path("out.dbf");
     REQUIRE(WriteWholeFileFromString(text,
-              "NAME:C 10 0\r\n"
-              "QTY:N 5 2\r\n"
-              "ID:I 4 0\r\n"
-              "\r\n"
-              "Anna,1.5,7\r\n"
-              "  Bernd  ,  12.25 ,  -17 \r\n"
-              "Carla-Cornelia,123456,x\r\n"
-              ",,\r\n"));
+                                     "NAME:C 10 0\r\n"
+                                     "QTY:N 5 2\r\n"
+                                     "ID:I 4 0\r\n"
+                                     "\r\n"
+                                     "Anna,1.5,7\r\n"
+                                     "  Bernd  ,  12.25 ,  -17 \r\n"
+                                     "Carla-Cornelia,123456,x\r\n"
+                                     ",,\r\n"));
     REQUIRE(tlTxtToDbf(text.c_str(), dbf.c_str(), ',') == TL_OK);
-    const std::vector<FieldLayout> fields = {{"NAME", 'C', 10, 0}, {"QTY", 'N', 5, 2}, {"ID", 'I', 4, 0}};
-    CheckSameTable(ReadWholeFileAsString(dbf), CreatedImage(fields, {
-                                                           " Anna      1.5  " + IntegerBytes(7),
-                                                           " Bernd     12.25" + IntegerBytes(-17),
-                                                           " Carla-Corn12345" + IntegerBytes(0),
-                                                           "                " + IntegerBytes(0),
-                                                       }));
+    const std::vector<FieldLayout> fields = {
+        {"NAME", 'C', 10, 0}, {"QTY", 'N', 5, 2}, {"ID", 'I', 4, 0}};
+    CheckSameTable(ReadWholeFileAsString(dbf),
+                   CreatedImage(fields, {
+                                            " Anna      1.5  " + IntegerBytes(7),
+                                            " Bernd     12.25" + IntegerBytes(-17),
+                                            " Carla-Corn12345" + IntegerBytes(0),
+                                            "                " + IntegerBytes(0),
+                                        }));
 }
 
 TEST_CASE("tlDbfToTxt writes field list, blank line and one line per record, deleted ones too") {
@@ -105,7 +107,9 @@ TEST_CASE("Text to DBF to text gives the same text back") {
     const std::string note(200, 'n');
     original += "Anna Schmidt|1234567.89|12|20240115|T|2147483647|" + note + "||abc\r\n";
     original += "|||||0|||\r\n";
-    original += "M\xFC" "ller \xD5\xFD|-0.01|0|19950101|F|-2147483648|a b\tc||\r\n";
+    original +=
+        "M\xFC"
+        "ller \xD5\xFD|-0.01|0|19950101|F|-2147483648|a b\tc||\r\n";
     original += "x|y|z|w|?|-17|" + note.substr(0, 199) + "||z\r\n";
     const std::string text = scratch.Path("a.txt");
     const std::string dbf = scratch.Path("t.dbf");
@@ -138,7 +142,8 @@ TEST_CASE("The delimiter is the low byte of its argument; 0 works both ways") {
     REQUIRE(tlTxtToDbf(text.c_str(), whole.c_str(), 0) == TL_OK);
     const std::string bytes = ReadWholeFileAsString(whole);
     CHECK(bytes.substr(bytes.size() - 12) == " ab,cd     \x1A");
-    REQUIRE(tlTxtToDbf(text.c_str(), whole.c_str(), static_cast<std::int32_t>(0xFFFFFF00u)) == TL_OK);
+    REQUIRE(tlTxtToDbf(text.c_str(), whole.c_str(), static_cast<std::int32_t>(0xFFFFFF00u)) ==
+            TL_OK);
     CHECK(ReadWholeFileAsString(whole).substr(bytes.size() - 12) == " ab,cd     \x1A");
 }
 
@@ -154,13 +159,22 @@ TEST_CASE("Text forms that convert: edge cases of sections and lines") {
         {"no data lines", "A:C 2\r\nB:C 2\r\n\r\n", two, {}},
         {"spaces end the field list", "A:C 2\nB:C 2\n   \nx,y\n", two, {" x y "}},
         {"no fields, no data", "\r\n", {}, {}},
-        {"a data line of spaces is a blank record", "A:C 2\r\nB:C 2\r\n\r\n    \r\n", two, {"     "}},
-        {"an empty data line is a blank record", "A:C 2\r\nB:C 2\r\n\r\n\r\nq\r\n", two,
+        {"a data line of spaces is a blank record",
+         "A:C 2\r\nB:C 2\r\n\r\n    \r\n",
+         two,
+         {"     "}},
+        {"an empty data line is a blank record",
+         "A:C 2\r\nB:C 2\r\n\r\n\r\nq\r\n",
+         two,
          {"     ", " q   "}},
-        {"a last line without line end is a record", "A:C 2\nB:C 2\n\na,b\nc,d", two,
+        {"a last line without line end is a record",
+         "A:C 2\nB:C 2\n\na,b\nc,d",
+         two,
          {" a b ", " c d "}},
         {"Ctrl-Z ends the text", "A:C 2\nB:C 2\n\na,b\n\x1A", two, {" a b "}},
-        {"right-aligned numbers go in left-aligned", "N:N 6 2\r\n\r\n  1.50\r\n", {{"N", 'N', 6, 2}},
+        {"right-aligned numbers go in left-aligned",
+         "N:N 6 2\r\n\r\n  1.50\r\n",
+         {{"N", 'N', 6, 2}},
          {" 1.50  "}},
     };
     for (const Case& c : cases) {
@@ -184,24 +198,45 @@ TEST_CASE("Text forms that do not convert, and what they leave") {
     };
     const std::string fieldList = "A:C 2\r\nB:C 2\r\n\r\n";
     std::string tooManyFields;
-    for (int i = 0; i < 257; ++i) tooManyFields += "F:C 1\r\n";
+    for (int i = 0; i < 257; ++i)
+        tooManyFields += "F:C 1\r\n";
     const Case cases[] = {
         {"a field line without ':'", "A:C 2\r\nB C 2\r\n\r\n", TL_FILE_FORMAT_ERROR, false, {}},
         {"a field line without a type", "A:C 2\r\nB:\r\n\r\n", TL_FILE_FORMAT_ERROR, false, {}},
-        {"a field name of 11 characters", "ABCDEFGHIJK:C 2\r\n\r\n", TL_FILE_FORMAT_ERROR, false, {}},
+        {"a field name of 11 characters",
+         "ABCDEFGHIJK:C 2\r\n\r\n",
+         TL_FILE_FORMAT_ERROR,
+         false,
+         {}},
         {"a length above 255", "A:C 300\r\n\r\n", TL_FILE_FORMAT_ERROR, false, {}},
         {"an 'I' field of 8 bytes", "A:I 8\r\n\r\n", TL_FILE_FORMAT_ERROR, false, {}},
         {"257 field lines", tooManyFields + "\r\n", TL_FILE_FORMAT_ERROR, false, {}},
-        {"a field list that ends with the file", "A:C 2\r\nB:C 2\r\n", TL_FILE_FORMAT_ERROR, false, {}},
+        {"a field list that ends with the file",
+         "A:C 2\r\nB:C 2\r\n",
+         TL_FILE_FORMAT_ERROR,
+         false,
+         {}},
         {"an empty file", "", TL_FILE_FORMAT_ERROR, false, {}},
-        {"a field line too long", "A:C 2" + std::string(5200, ' ') + "\r\n\r\n",
-         TL_FILE_FORMAT_ERROR, false, {}},
-        {"more pieces than fields", fieldList + "a,b\r\nc,d,e\r\nf,g\r\n", TL_FILE_FORMAT_ERROR, true,
+        {"a field line too long",
+         "A:C 2" + std::string(5200, ' ') + "\r\n\r\n",
+         TL_FILE_FORMAT_ERROR,
+         false,
+         {}},
+        {"more pieces than fields",
+         fieldList + "a,b\r\nc,d,e\r\nf,g\r\n",
+         TL_FILE_FORMAT_ERROR,
+         true,
          {" a b ", " c d "}},
-        {"a delimiter after the last field", fieldList + "a,b,\r\n", TL_FILE_FORMAT_ERROR, true,
+        {"a delimiter after the last field",
+         fieldList + "a,b,\r\n",
+         TL_FILE_FORMAT_ERROR,
+         true,
          {" a b "}},
-        {"a data line too long", fieldList + "a,b\r\n" + std::string(5120, 'x') + "\r\nc,d\r\n",
-         TL_FILE_FORMAT_ERROR, true, {" a b "}},
+        {"a data line too long",
+         fieldList + "a,b\r\n" + std::string(5120, 'x') + "\r\nc,d\r\n",
+         TL_FILE_FORMAT_ERROR,
+         true,
+         {" a b "}},
     };
     for (const Case& c : cases) {
         INFO(std::string(c.what));
@@ -277,7 +312,8 @@ TEST_CASE("DBF files that do not convert to text, and what they leave") {
     noFields.records = std::vector<std::string>(40, " ");
     noFields.recordCountOverride = 4000000000LL;
     std::string blankLines;  // the blank line after the (empty) field list, then 41 records
-    for (int i = 0; i < 42; ++i) blankLines += "\r\n";
+    for (int i = 0; i < 42; ++i)
+        blankLines += "\r\n";
     DbfImage badLayout = valid;
     badLayout.fields[0].type = 'I';
     const Case cases[] = {
@@ -313,8 +349,8 @@ TEST_CASE("The missing folders of the output file are made") {
     CHECK(ReadWholeFileAsString(back) == "A:C 2 0\r\n\r\nab\r\n");
 
     // A failed conversion keeps the folders it made.
-    CHECK(tlDbfToTxt(scratch.Path("missing.dbf").c_str(), scratch.Path("kept/t.txt").c_str(), ',') ==
-          TL_FILE_OPEN_ERROR);
+    CHECK(tlDbfToTxt(scratch.Path("missing.dbf").c_str(), scratch.Path("kept/t.txt").c_str(),
+                     ',') == TL_FILE_OPEN_ERROR);
     CHECK(fs::is_directory(scratch.Path("kept")));
 }
 

@@ -208,7 +208,7 @@ TEST_CASE("Reading a table written by another program") {
     image.fields = {{"NAME", 'C', 6, 0}, {"QTY", 'N', 5, 2}, {"ID", 'I', 4, 0}, {"OK", 'L', 1, 0}};
     image.records = {
         " Anna   1.50" + IntegerBytes(7) + "T",
-        "*Bernd 12.00" + IntegerBytes(-1) + "F",  // deleted: read like any other
+        "*Bernd 12.00" + IntegerBytes(-1) + "F",                   // deleted: read like any other
         std::string(" ab\0cd      ", 12) + IntegerBytes(0) + "?",  // text ends at a zero byte
     };
     REQUIRE(WriteWholeFileFromString(path, image.Bytes()));
@@ -443,9 +443,12 @@ TEST_CASE("Trimming removes spaces, tabs, CR and LF at both ends only") {
         const char* trimmed;
     };
     // The long runs of spaces are skipped eight bytes at a time, the rest one by one.
-    const Case cases[] = {{"  abc  ", "abc"},      {"\t\r\n", ""},
-                          {"", ""},                {"a b", "a b"},
-                          {"\n x\ty \r", "x\ty"}, {"\v x", "\v x"},
+    const Case cases[] = {{"  abc  ", "abc"},
+                          {"\t\r\n", ""},
+                          {"", ""},
+                          {"a b", "a b"},
+                          {"\n x\ty \r", "x\ty"},
+                          {"\v x", "\v x"},
                           {"abc                 ", "abc"},
                           {"                ", ""},
                           {" a       \t        ", "a"}};

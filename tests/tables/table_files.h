@@ -19,7 +19,8 @@ using termlink::testing::TemporaryFolder;
 using termlink::testing::WriteWholeFileFromString;
 
 inline void PutLittle(std::string& bytes, std::size_t at, std::uint32_t value, int width) {
-    for (int i = 0; i < width; ++i) bytes[at + i] = static_cast<char>((value >> (8 * i)) & 0xFF);
+    for (int i = 0; i < width; ++i)
+        bytes[at + i] = static_cast<char>((value >> (8 * i)) & 0xFF);
 }
 
 inline std::uint32_t GetLittle(const std::string& bytes, std::size_t at, int width) {
@@ -56,7 +57,8 @@ struct DbfImage {
     int RecordLength() const {
         if (recordLengthOverride >= 0) return static_cast<int>(recordLengthOverride);
         int length = 1;
-        for (const FieldLayout& f : fields) length += f.length;
+        for (const FieldLayout& f : fields)
+            length += f.length;
         return length;
     }
 
@@ -83,7 +85,8 @@ struct DbfImage {
         bytes += '\x0D';
         if (static_cast<int>(bytes.size()) < HeaderLength()) bytes.resize(HeaderLength(), '\0');
         bytes.resize(HeaderLength());
-        for (const std::string& record : records) bytes += record;
+        for (const std::string& record : records)
+            bytes += record;
         if (endMarker) bytes += '\x1A';
         return bytes;
     }

@@ -110,7 +110,8 @@ TEST_CASE("StoreDelimitedLine puts the pieces into fields 0, 1, 2, ...") {
         DbfTable table;
         REQUIRE(table.Create(scratch.Path("s.dbf").c_str()) == DbfResult::Ok);
         std::vector<DbfFieldDescriptor> fields(3);
-        for (auto& f : fields) REQUIRE(ParseFieldLine("F:C 8", f));
+        for (auto& f : fields)
+            REQUIRE(ParseFieldLine("F:C 8", f));
         REQUIRE(table.WriteFields(fields.data(), 3) == DbfResult::Ok);
         REQUIRE(table.AppendBlankRecord() == DbfResult::Ok);
         CHECK(StoreDelimitedLine(c.line, c.delimiter, table) == c.stored);
@@ -135,8 +136,14 @@ TEST_CASE("TextLineReader splits lines as the Windows text mode presents them") 
         {"empty file", "", {}},
         {"line-end bytes at the end are removed", "a\r\r\n", {"a"}},
         {"a CR inside a line stays", "a\rb\n", {"a\rb"}},
-        {"Ctrl-Z ends the text", "a\n\x1A" "b\nc\n", {"a"}},
-        {"Ctrl-Z inside a line", "a\x1A" "b\nc\n", {"a"}},
+        {"Ctrl-Z ends the text",
+         "a\n\x1A"
+         "b\nc\n",
+         {"a"}},
+        {"Ctrl-Z inside a line",
+         "a\x1A"
+         "b\nc\n",
+         {"a"}},
         {"a line ends at a zero byte", std::string("ab\0cd\nef\n", 9), {"ab", "ef"}},
     };
     for (const Case& c : cases) {
@@ -150,7 +157,8 @@ TEST_CASE("TextLineReader splits lines as the Windows text mode presents them") 
         std::vector<std::string> lines;
         std::string_view line;
         TextLineReader::Status status;
-        while ((status = reader.Next(&line)) == TextLineReader::Status::Line) lines.emplace_back(line);
+        while ((status = reader.Next(&line)) == TextLineReader::Status::Line)
+            lines.emplace_back(line);
         std::fclose(file);
         CHECK(status == TextLineReader::Status::End);
         CHECK(lines == c.lines);
@@ -184,7 +192,8 @@ TEST_CASE("TextLineReader takes lines of 5119 bytes and refuses longer ones whol
         std::string_view line;
         std::size_t lines = 0;
         TextLineReader::Status status;
-        while ((status = reader.Next(&line)) == TextLineReader::Status::Line) ++lines;
+        while ((status = reader.Next(&line)) == TextLineReader::Status::Line)
+            ++lines;
         std::fclose(file);
         CHECK(lines == c.linesBefore);
         CHECK(status == c.last);
@@ -197,7 +206,8 @@ TEST_CASE("TextLineReader keeps lines whole across its reads") {
     std::string text;
     std::vector<std::string> expected;
     for (int i = 0; i < 400; ++i) {
-        expected.push_back(std::to_string(i) + std::string(static_cast<std::size_t>(i * 37 % 5000), 'k'));
+        expected.push_back(std::to_string(i) +
+                           std::string(static_cast<std::size_t>(i * 37 % 5000), 'k'));
         text += expected.back() + (i % 2 ? "\r\n" : "\n");
     }
     REQUIRE(WriteWholeFileFromString(path, text));
@@ -206,7 +216,8 @@ TEST_CASE("TextLineReader keeps lines whole across its reads") {
     TextLineReader reader(file);
     std::vector<std::string> lines;
     std::string_view line;
-    while (reader.Next(&line) == TextLineReader::Status::Line) lines.emplace_back(line);
+    while (reader.Next(&line) == TextLineReader::Status::Line)
+        lines.emplace_back(line);
     std::fclose(file);
     CHECK(lines == expected);
 }

@@ -22,9 +22,9 @@ constexpr int32_t kUsb = 255;
 
 std::size_t CountLines(termsim::SimulatedTerminal& terminal, const std::string& part) {
     const auto lines = terminal.Log().Lines();
-    return static_cast<std::size_t>(std::count_if(lines.begin(), lines.end(), [&](const std::string& line) {
-        return line.find(part) != std::string::npos;
-    }));
+    return static_cast<std::size_t>(std::count_if(
+        lines.begin(), lines.end(),
+        [&](const std::string& line) { return line.find(part) != std::string::npos; }));
 }
 
 std::unique_ptr<termsim::Simulator> UsbTerminal(termsim::Choices choices = {}) {
@@ -118,7 +118,7 @@ TEST_CASE("clock, start program, machine and system items") {
     REQUIRE(tlGetMachSysInfo(kUsb, 4, text) == TL_OK);
     CHECK(std::string(text) == "TERMSIM V1.00");
     REQUIRE(tlGetMachSysInfo(kUsb, 1, text) == TL_OK);
-    CHECK(std::memcmp(text, "\x00\x00\x00\x01", 4) == 0);  // 16 MiB, little-endian
+    CHECK(std::memcmp(text, "\x00\x00\x00\x01", 4) == 0);        // 16 MiB, little-endian
     CHECK(tlGetMachInfo(kUsb, 200, text) == TL_PROTOCOL_ERROR);  // an item the terminal lacks
 
     // The terminal takes as many bytes as its item holds: 8 for the password.
@@ -204,22 +204,33 @@ TEST_CASE("faults at named steps give the library's codes; the terminal serves a
     };
     const Case cases[] = {
         {"1:ack-header=wrong", TL_PROTOCOL_ERROR,
-         [](const TemporaryFolder& pc) { return tlDownloadFile(kUsb, pc.Path("three.bin").c_str(), "x.bin"); }},
+         [](const TemporaryFolder& pc) {
+             return tlDownloadFile(kUsb, pc.Path("three.bin").c_str(), "x.bin");
+         }},
         {"1:ack-block#2=wrong:0x00", TL_PROTOCOL_ERROR,
-         [](const TemporaryFolder& pc) { return tlDownloadFile(kUsb, pc.Path("three.bin").c_str(), "x.bin"); }},
+         [](const TemporaryFolder& pc) {
+             return tlDownloadFile(kUsb, pc.Path("three.bin").c_str(), "x.bin");
+         }},
         {"2:size=ff", TL_PROTOCOL_ERROR,
-         [](const TemporaryFolder& pc) { return tlUploadFile(kUsb, "a.txt", pc.Path("a.txt").c_str()); }},
+         [](const TemporaryFolder& pc) {
+             return tlUploadFile(kUsb, "a.txt", pc.Path("a.txt").c_str());
+         }},
         {"2:block=silent", TL_TIMEOUT,
-         [](const TemporaryFolder& pc) { return tlUploadFile(kUsb, "a.txt", pc.Path("a.txt").c_str()); }},
-        {"6:final=ff", TL_INVALID_PARAMETER, [](const TemporaryFolder&) { return tlRestoreFile(kUsb, 2); }},
-        {"D:final=ff", TL_PROTOCOL_ERROR, [](const TemporaryFolder&) { return tlDelRecyleFile(kUsb, 2); }},
+         [](const TemporaryFolder& pc) {
+             return tlUploadFile(kUsb, "a.txt", pc.Path("a.txt").c_str());
+         }},
+        {"6:final=ff", TL_INVALID_PARAMETER,
+         [](const TemporaryFolder&) { return tlRestoreFile(kUsb, 2); }},
+        {"D:final=ff", TL_PROTOCOL_ERROR,
+         [](const TemporaryFolder&) { return tlDelRecyleFile(kUsb, 2); }},
         {"F:ack=wrong", TL_INVALID_PARAMETER,
          [](const TemporaryFolder&) {
              FileInfoRecord record = {};
              return tlGetFileInfo(kUsb, "a.txt", &record);
          }},
         // A late answer within the delete's five waits still counts.
-        {"3:final=late:3500", TL_OK, [](const TemporaryFolder&) { return tlDeleteFile(kUsb, "a.txt"); }},
+        {"3:final=late:3500", TL_OK,
+         [](const TemporaryFolder&) { return tlDeleteFile(kUsb, "a.txt"); }},
         {"E:reply=silent", TL_TIMEOUT,
          [](const TemporaryFolder&) {
              std::uint8_t clock[6];
@@ -257,7 +268,8 @@ TEST_CASE("a cut link in the middle of a list: the count stands, the terminal ta
     NoStrayPorts ports;
     auto simulator = UsbTerminal();
     auto& terminal = simulator->Terminal();
-    for (const char* name : {"a.txt", "b.txt", "c.txt"}) REQUIRE(terminal.Model().PutFile(name, Bytes{1}).has_value());
+    for (const char* name : {"a.txt", "b.txt", "c.txt"})
+        REQUIRE(terminal.Model().PutFile(name, Bytes{1}).has_value());
     std::string error;
     terminal.Faults().Add(*termsim::ParseFault("4:entry#2=cut", &error));
     FileInfoRecord records[3] = {};

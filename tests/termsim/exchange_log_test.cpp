@@ -17,7 +17,8 @@ TEST_CASE("exchange log: a sink may read the log while a line is being added") {
     log.Add("COM2 C echo T->PC 43");
     log.Add("COM2 E reply T->PC 18 06 01 08 00 00");
     CHECK(seen == std::vector<std::size_t>{1, 2});
-    CHECK(log.Lines() == std::vector<std::string>{"COM2 C echo T->PC 43", "COM2 E reply T->PC 18 06 01 08 00 00"});
+    CHECK(log.Lines() ==
+          std::vector<std::string>{"COM2 C echo T->PC 43", "COM2 E reply T->PC 18 06 01 08 00 00"});
 }
 
 TEST_CASE("exchange log: lines are wanted while they are kept or printed") {

@@ -44,15 +44,14 @@ TEST_CASE("fault plan: clauses that parse") {
 
 TEST_CASE("fault plan: clauses that do not parse say why") {
     const char* cases[] = {
-        "1:ack-header",          // no action
-        "1:nonsense=silent",     // no such step
-        "X:head=silent",         // no such command
-        "B:head=silent",         // start program answers nothing
-        "2:block#0=silent",      // occurrences count from 1
-        "2:block=late",          // late needs its milliseconds
-        "2:block=wrong:0x100",   // not a byte
-        "2:block=explode",
-        "12:head=silent",
+        "1:ack-header",         // no action
+        "1:nonsense=silent",    // no such step
+        "X:head=silent",        // no such command
+        "B:head=silent",        // start program answers nothing
+        "2:block#0=silent",     // occurrences count from 1
+        "2:block=late",         // late needs its milliseconds
+        "2:block=wrong:0x100",  // not a byte
+        "2:block=explode",     "12:head=silent",
     };
     for (const char* text : cases) {
         CAPTURE(text);

@@ -27,15 +27,14 @@ TEST_CASE("tlCheckPort finds a USB terminal first, then a serial one on its COM 
         CHECK(tlCheckPort() == 3);
         // The handshake went through the simulator, and the port is free again afterwards.
         const auto lines = serial->Terminal().Log().Lines();
-        CHECK(std::count_if(lines.begin(), lines.end(),
-                            [](const std::string& line) { return line.find("C echo T->PC 43") != std::string::npos; }) == 1);
+        CHECK(std::count_if(lines.begin(), lines.end(), [](const std::string& line) {
+                  return line.find("C echo T->PC 43") != std::string::npos;
+              }) == 1);
         std::uint8_t clock[6] = {};
         CHECK(tlGetDateTime(3, clock) == TL_OK);
         CHECK(std::memcmp(clock, "\x18\x06\x01\x08\x00\x00", 6) == 0);
     }
-    SUBCASE("nothing") {
-        CHECK(tlCheckPort() == TL_NO_DEVICE);
-    }
+    SUBCASE("nothing") { CHECK(tlCheckPort() == TL_NO_DEVICE); }
 }
 
 TEST_CASE("a wrong handshake answer fails the open; the next open works again") {

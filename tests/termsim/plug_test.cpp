@@ -45,9 +45,11 @@ TEST_CASE("unplug and plug by index or name; the terminal keeps its files") {
     CHECK(ListedTerminals() == 1);
     FileInfoRecord record{};
     CHECK(tlGetFileInfoMul(TL_USB_PORT, "reads.dat", &record, selector) == TL_NO_DEVICE);
-    CHECK(termsim::RunPlugCommand(*usb, "unplug term-01") == "termsim: term-01 unplugged");  // already out
+    CHECK(termsim::RunPlugCommand(*usb, "unplug term-01") ==
+          "termsim: term-01 unplugged");  // already out
 
-    CHECK(termsim::RunPlugCommand(*usb, "list") == "termsim: term-00 plugged\ntermsim: term-01 unplugged");
+    CHECK(termsim::RunPlugCommand(*usb, "list") ==
+          "termsim: term-00 plugged\ntermsim: term-01 unplugged");
     CHECK(termsim::RunPlugCommand(*usb, "plug term-01") == "termsim: term-01 plugged");
     CHECK(ListedTerminals() == 2);
     REQUIRE(tlGetFileInfoMul(TL_USB_PORT, "reads.dat", &record, selector) == TL_OK);
@@ -78,5 +80,6 @@ TEST_CASE("plug commands that cannot be run are answered, not run") {
     auto serial = termsim::Simulator::Serial(3);
     REQUIRE_MESSAGE(serial->Ready(), serial->Error());
     CHECK(termsim::RunPlugCommand(*serial, "unplug 0") ==
-          "termsim: unplug COM3: COM3 is a serial terminal; only USB terminals are plugged and unplugged");
+          "termsim: unplug COM3: COM3 is a serial terminal; only USB terminals are plugged and "
+          "unplugged");
 }

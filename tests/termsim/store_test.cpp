@@ -24,7 +24,8 @@ Bytes Content(const std::string& text) { return Bytes(text.begin(), text.end());
 
 std::vector<std::string> Names(const std::vector<termsim::StoredFile>& files) {
     std::vector<std::string> names;
-    for (const auto& file : files) names.push_back(file.name + "#" + std::to_string(file.number));
+    for (const auto& file : files)
+        names.push_back(file.name + "#" + std::to_string(file.number));
     return names;
 }
 
@@ -86,7 +87,8 @@ TEST_CASE("store: numbers rise, a replaced file keeps its number, the bin keeps 
 
 TEST_CASE("store: the 64-byte entry of a file") {
     FileStore store;
-    const termsim::StoredFile* file = store.Put("meter.dbf", Bytes(0x012345, 7), DateTime{24, 12, 31, 23, 59, 58});
+    const termsim::StoredFile* file =
+        store.Put("meter.dbf", Bytes(0x012345, 7), DateTime{24, 12, 31, 23, 59, 58});
     REQUIRE(file != nullptr);
     const auto entry = FileStore::Entry(*file);
     CHECK(std::string(reinterpret_cast<const char*>(entry.data() + 6)) == "meter.dbf");
@@ -110,7 +112,8 @@ TEST_CASE("store: a folder seeds the files and keeps later changes, the bin in .
     {
         FileStore store;
         REQUIRE(store.AttachFolder(folder, kDate).empty());
-        CHECK(Names(store.Normal()) == std::vector<std::string>{"a.txt#1", "b.txt#2"});  // sorted by name
+        CHECK(Names(store.Normal()) ==
+              std::vector<std::string>{"a.txt#1", "b.txt#2"});  // sorted by name
         CHECK(store.Delete("a.txt"));
         CHECK(fs::exists(folder + "/.recycle/00001-a.txt"));
         CHECK_FALSE(fs::exists(folder + "/a.txt"));
@@ -138,7 +141,8 @@ TEST_CASE("model: defaults of the items, the clock, memory and records") {
     REQUIRE(model.PutFile("a.txt", Bytes(1000, 1)).has_value());
     CHECK(model.Item(termsim::ItemSet::System, 3) == termsim::U32Item(1000));  // follows the files
     CHECK(model.Item(termsim::ItemSet::System, 6) == Content("12345678"));
-    CHECK(termsim::TerminalModel(termsim::ClockSetting{}, 2).Item(termsim::ItemSet::System, 6) == Content("12345680"));
+    CHECK(termsim::TerminalModel(termsim::ClockSetting{}, 2).Item(termsim::ItemSet::System, 6) ==
+          Content("12345680"));
     CHECK_FALSE(model.Item(termsim::ItemSet::Machine, 200).has_value());
 
     model.SetClock(DateTime{30, 1, 2, 3, 4, 5});
@@ -149,7 +153,8 @@ TEST_CASE("model: defaults of the items, the clock, memory and records") {
     const Bytes after = model.ReadMemory(2, 0x1000 - 2, 4);
     CHECK(after == Bytes{before[0], 0xAA, 0xBB, before[3]});
 
-    CHECK(model.ReadRecord(7, 16) == Bytes{'r', 'e', 'c', 'o', 'r', 'd', ' ', '0', '0', '0', '0', '7', 0, 0, 0, 0});
+    CHECK(model.ReadRecord(7, 16) ==
+          Bytes{'r', 'e', 'c', 'o', 'r', 'd', ' ', '0', '0', '0', '0', '7', 0, 0, 0, 0});
     model.WriteRecord(7, Bytes(16, 0x55));
     CHECK(model.ReadRecord(7, 8) == Bytes(8, 0x55));
 }

@@ -66,7 +66,8 @@ TEST_CASE("a byte crosses a COM port pair both ways") {
         port.Write(Bytes{0xA5}, &written);
     });
     // Opening a port empties its input queue, so the far end must be open before the byte goes.
-    for (int waited = 0; !farOpened && waited < 5000; waited += 5) platform::SleepMs(5);
+    for (int waited = 0; !farOpened && waited < 5000; waited += 5)
+        platform::SleepMs(5);
 
     std::uint32_t moved = 0;
     CHECK(nearEnd.Write(Bytes{'C'}, &moved) == platform::TransferStatus::Completed);
@@ -216,8 +217,8 @@ private:
     static bool SetValue(const std::string& key, const char* name, DWORD type, const void* data,
                          DWORD size) {
         HKEY opened = nullptr;
-        if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, key.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS,
-                            nullptr, &opened, nullptr) != ERROR_SUCCESS) {
+        if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, key.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                            &opened, nullptr) != ERROR_SUCCESS) {
             return false;
         }
         const LONG result =

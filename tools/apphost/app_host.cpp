@@ -45,10 +45,12 @@ RunReport AppHost::Run() {
     machine_->Write(Register::Lr, kReturnTrapAddress | 1);
     auto returned = RunUntilReturn(image_.entryAddress);
     if (returned && !stopped_) {
-        Fail("the image returned to the OS (r0 " + HexWord(*returned) + ") instead of resetting the terminal");
+        Fail("the image returned to the OS (r0 " + HexWord(*returned) +
+             ") instead of resetting the terminal");
     }
     RunReport report;
-    report.outcome = terminalReset_ ? RunReport::Outcome::TerminalReset : RunReport::Outcome::Stopped;
+    report.outcome =
+        terminalReset_ ? RunReport::Outcome::TerminalReset : RunReport::Outcome::Stopped;
     report.message = terminalReset_ ? "terminal reset by SystemReset (slot 1047)" : stopMessage_;
     report.endValue = lastEndValue_;
     report.peakStackBytes = machine_->PeakStackBytes();
@@ -61,11 +63,8 @@ std::optional<std::uint32_t> AppHost::RunUntilReturn(std::uint32_t address) {
     while (!stopped_) {
         const MachineStop stop = machine_->Resume(pc);
         switch (stop.reason) {
-        case MachineStop::Reason::Returned:
-            return machine_->Read(Register::R0);
-        case MachineStop::Reason::Fault:
-            Fail(stop.fault);
-            return std::nullopt;
+        case MachineStop::Reason::Returned: return machine_->Read(Register::R0);
+        case MachineStop::Reason::Fault: Fail(stop.fault); return std::nullopt;
         case MachineStop::Reason::ServiceSlot: {
             // The service returns to the caller's LR; a callback that tail-called the service thus
             // returns straight to the host's trap, which ends the call above.
@@ -83,7 +82,8 @@ void AppHost::ServeSlot(std::uint32_t slot) {
     const ServiceDescriptor* service = services_.Find(slot);
     if (service == nullptr) {
         Fail("OS service slot " + std::to_string(slot) + " (" + SlotFamily(slot) +
-             ") is not served by the host; called from " + HexWord(machine_->Read(Register::Lr) & ~1u));
+             ") is not served by the host; called from " +
+             HexWord(machine_->Read(Register::Lr) & ~1u));
         return;
     }
     // AAPCS: the first four argument words in r0..r3, the rest on the caller's stack.
@@ -126,12 +126,15 @@ void AppHost::ServeSlot(std::uint32_t slot) {
     machine_->Write(Register::Sp, stackPointer);
 }
 
-std::optional<std::uint32_t> AppHost::CallImage(std::uint32_t address, const std::vector<std::uint32_t>& arguments, TraceEntry call) {
+std::optional<std::uint32_t> AppHost::CallImage(std::uint32_t address,
+                                                const std::vector<std::uint32_t>& arguments,
+                                                TraceEntry call) {
     if (stopped_) {
         return std::nullopt;
     }
     if (depth_ >= kMaximumDepth) {
-        Fail("calls between host and image nested more than " + std::to_string(kMaximumDepth) + " deep");
+        Fail("calls between host and image nested more than " + std::to_string(kMaximumDepth) +
+             " deep");
         return std::nullopt;
     }
     std::array<std::uint32_t, kSavedAroundCalls.size()> saved{};
@@ -170,7 +173,8 @@ std::optional<std::uint32_t> AppHost::CallImage(std::uint32_t address, const std
     return result;
 }
 
-void AppHost::SendMessage(std::uint32_t window, std::int32_t messageId, std::uint32_t source, std::uint32_t data) {
+void AppHost::SendMessage(std::uint32_t window, std::int32_t messageId, std::uint32_t source,
+                          std::uint32_t data) {
     Widget* target = windows_.Find(window);
     if (target == nullptr || stopped_) {
         return;
@@ -194,7 +198,8 @@ void AppHost::SendMessage(std::uint32_t window, std::int32_t messageId, std::uin
         drawing_.target = window;
     }
     TraceEntry call;
-    call.name = "callback of " + std::string(WidgetKindName(target->kind)) + " " + std::to_string(window);
+    call.name =
+        "callback of " + std::string(WidgetKindName(target->kind)) + " " + std::to_string(window);
     call.details = MessageName(messageId);
     if (messageId == kMessageNotifyParent) {
         call.details += " from window " + std::to_string(source) + ", code " + std::to_string(data);

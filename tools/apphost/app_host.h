@@ -70,10 +70,13 @@ public:
 
     // Calls image code at `address` with AAPCS arguments (r0..r3, then the stack) and serves the
     // services it calls; the result is r0, or nothing when the run stopped meanwhile.
-    std::optional<std::uint32_t> CallImage(std::uint32_t address, const std::vector<std::uint32_t>& arguments, TraceEntry call);
+    std::optional<std::uint32_t> CallImage(std::uint32_t address,
+                                           const std::vector<std::uint32_t>& arguments,
+                                           TraceEntry call);
 
     // Delivers a message to a window: to its callback in the image, else to the default handling.
-    void SendMessage(std::uint32_t window, std::int32_t messageId, std::uint32_t source, std::uint32_t data);
+    void SendMessage(std::uint32_t window, std::int32_t messageId, std::uint32_t source,
+                     std::uint32_t data);
     // The toolkit's own handling of a message (WM_DefaultProc): windows paint themselves.
     void DefaultProcedure(std::uint32_t window, std::int32_t messageId);
     // Paints every window that needs it, in creation order (parents before children).

@@ -3,7 +3,10 @@
 namespace termlink::apphost {
 
 Canvas::Canvas(int width, int height, const GlyphSource* glyphs)
-    : width_(width), height_(height), glyphs_(glyphs), pixels_(static_cast<size_t>(width) * height, 0) {}
+    : width_(width),
+      height_(height),
+      glyphs_(glyphs),
+      pixels_(static_cast<size_t>(width) * height, 0) {}
 
 void Canvas::Fill(const Rect& area, Rgb color, const Rect& clip) {
     const Rect visible = area.Intersect(clip).Intersect(Bounds());
@@ -38,7 +41,8 @@ int Canvas::TextWidth(const std::u32string& text, int pixelHeight) const {
     return width;
 }
 
-void Canvas::DrawText(const std::u32string& text, int x, int y, int pixelHeight, Rgb color, const Rect& clip) {
+void Canvas::DrawText(const std::u32string& text, int x, int y, int pixelHeight, Rgb color,
+                      const Rect& clip) {
     const Rect visible = clip.Intersect(Bounds());
     for (char32_t codePoint : text) {
         const int width = GlyphWidth(codePoint, pixelHeight);
@@ -53,7 +57,8 @@ void Canvas::DrawText(const std::u32string& text, int x, int y, int pixelHeight,
                 const int sourceRow = row * kGlyphRows / pixelHeight;
                 for (int column = 0; column < width; ++column) {
                     const int sourceColumn = column * glyph->columns / width;
-                    if (glyph->Pixel(sourceColumn, sourceRow) && visible.Contains(x + column, y + row)) {
+                    if (glyph->Pixel(sourceColumn, sourceRow) &&
+                        visible.Contains(x + column, y + row)) {
                         pixels_[static_cast<size_t>(y + row) * width_ + x + column] = color;
                     }
                 }

@@ -33,7 +33,8 @@ public:
 
     // Texts in a font of `pixelHeight` rows, scaled from the 16-row glyphs.
     int TextWidth(const std::u32string& text, int pixelHeight) const;
-    void DrawText(const std::u32string& text, int x, int y, int pixelHeight, Rgb color, const Rect& clip);
+    void DrawText(const std::u32string& text, int x, int y, int pixelHeight, Rgb color,
+                  const Rect& clip);
 
 private:
     int GlyphWidth(char32_t codePoint, int pixelHeight) const;

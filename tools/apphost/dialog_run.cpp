@@ -25,7 +25,8 @@ std::optional<std::int32_t> AppHost::ExecuteDialog(std::uint32_t frame) {
         }
         DeliverInput(frame, options_.input[nextInput_++]);
     }
-    openDialogs_.erase(std::remove(openDialogs_.begin(), openDialogs_.end(), frame), openDialogs_.end());
+    openDialogs_.erase(std::remove(openDialogs_.begin(), openDialogs_.end(), frame),
+                       openDialogs_.end());
     if (stopped_) {
         return std::nullopt;
     }
@@ -58,7 +59,8 @@ void AppHost::DeliverInput(std::uint32_t frame, const InputEvent& event) {
         return;
     case InputEvent::Kind::KeyPress:
     case InputEvent::Kind::KeyRelease: {
-        note.details += event.kind == InputEvent::Kind::KeyPress ? " (key pressed)" : " (key released)";
+        note.details +=
+            event.kind == InputEvent::Kind::KeyPress ? " (key pressed)" : " (key released)";
         AddTrace(std::move(note));
         // Keys go to the dialog, with the key record next to the message.
         const std::uint32_t scratchMark = machine_->ScratchMark();
@@ -67,23 +69,23 @@ void AppHost::DeliverInput(std::uint32_t frame, const InputEvent& event) {
             Fail("no scratch memory left for a key record");
             return;
         }
-        const std::uint32_t words[2] = {static_cast<std::uint32_t>(event.code), event.kind == InputEvent::Kind::KeyPress ? 1u : 0u};
+        const std::uint32_t words[2] = {static_cast<std::uint32_t>(event.code),
+                                        event.kind == InputEvent::Kind::KeyPress ? 1u : 0u};
         machine_->WriteMemory(*record, words, sizeof words);
         SendMessage(frame, kMessageKey, 0, *record);
         machine_->ReleaseScratch(scratchMark);
         return;
     }
     case InputEvent::Kind::WidgetPress:
-    case InputEvent::Kind::WidgetRelease:
-        DeliverWidgetInput(frame, event);
-        return;
+    case InputEvent::Kind::WidgetRelease: DeliverWidgetInput(frame, event); return;
     }
 }
 
 void AppHost::DeliverWidgetInput(std::uint32_t frame, const InputEvent& event) {
     Widget* widget = windows_.FindDescendant(frame, event.code);
     if (widget == nullptr) {
-        Fail("input " + event.source + ": the dialog has no widget with identifier " + std::to_string(event.code));
+        Fail("input " + event.source + ": the dialog has no widget with identifier " +
+             std::to_string(event.code));
         return;
     }
     const bool press = event.kind == InputEvent::Kind::WidgetPress;

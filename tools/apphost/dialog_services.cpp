@@ -31,7 +31,9 @@ std::optional<CreateInfo> ReadCreateInfo(const Machine& machine, std::uint32_t a
         return static_cast<std::uint32_t>(bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16) |
                static_cast<std::uint32_t>(bytes[at + 3]) << 24;
     };
-    auto half = [&](size_t at) { return static_cast<std::uint16_t>(bytes[at] | bytes[at + 1] << 8); };
+    auto half = [&](size_t at) {
+        return static_cast<std::uint16_t>(bytes[at] | bytes[at + 1] << 8);
+    };
     CreateInfo info;
     info.createFunction = word(0);
     info.name = word(4);
@@ -51,21 +53,25 @@ std::uint32_t CreateWidget(ServiceCall& call, WidgetKind kind) {
     AppHost& host = call.Host();
     auto info = ReadCreateInfo(host.GetMachine(), call.Argument(0));
     if (!info) {
-        host.Fail(call.Service().name + ": the create record at " + HexWord(call.Argument(0)) + " is unreadable");
+        host.Fail(call.Service().name + ": the create record at " + HexWord(call.Argument(0)) +
+                  " is unreadable");
         return 0;
     }
     std::string name;
     if (!call.ReadTextAt(info->name, name)) {
         return 0;
     }
-    std::uint32_t parentHandle = call.Argument(1) == 0 ? WindowTree::kDesktopHandle : call.Argument(1);
+    std::uint32_t parentHandle =
+        call.Argument(1) == 0 ? WindowTree::kDesktopHandle : call.Argument(1);
     if (host.Windows().Find(parentHandle) == nullptr) {
-        call.Note("parent " + std::to_string(parentHandle) + " does not exist: placed on the desktop");
+        call.Note("parent " + std::to_string(parentHandle) +
+                  " does not exist: placed on the desktop");
         parentHandle = WindowTree::kDesktopHandle;
     }
     const Rect client = host.Windows().ClientArea(*host.Windows().Find(parentHandle));
     Rect rect{ClampCoordinate(std::int64_t{client.x} + call.SignedArgument(2) + info->x0),
-              ClampCoordinate(std::int64_t{client.y} + call.SignedArgument(3) + info->y0), info->xSize, info->ySize};
+              ClampCoordinate(std::int64_t{client.y} + call.SignedArgument(3) + info->y0),
+              info->xSize, info->ySize};
     if (kind == WidgetKind::CheckBox && rect.width == 0 && rect.height == 0) {
         rect.width = kCheckBoxDefaultSide;
         rect.height = kCheckBoxDefaultSide;
@@ -101,8 +107,8 @@ std::uint32_t ExecDialogBox(ServiceCall& call) {
     const std::uint32_t table = call.Argument(0);
     const std::int32_t rows = call.SignedArgument(1);
     if (rows < 1 || rows > kMaximumDialogRows) {
-        host.Fail("GUI_ExecDialogBox: " + std::to_string(rows) + " rows is not a dialog table (1 to " +
-                  std::to_string(kMaximumDialogRows) + ")");
+        host.Fail("GUI_ExecDialogBox: " + std::to_string(rows) +
+                  " rows is not a dialog table (1 to " + std::to_string(kMaximumDialogRows) + ")");
         return 0;
     }
     std::uint32_t frame = 0;
@@ -110,15 +116,15 @@ std::uint32_t ExecDialogBox(ServiceCall& call) {
         const std::uint32_t rowAddress = table + static_cast<std::uint32_t>(row) * kCreateInfoBytes;
         auto createFunction = host.GetMachine().ReadWord(rowAddress);
         if (!createFunction || *createFunction == 0) {
-            host.Fail("GUI_ExecDialogBox: row " + std::to_string(row) + " at " + HexWord(rowAddress) +
-                      " names no create function");
+            host.Fail("GUI_ExecDialogBox: row " + std::to_string(row) + " at " +
+                      HexWord(rowAddress) + " names no create function");
             return 0;
         }
         TraceEntry create;
         create.name = "create function of dialog row " + std::to_string(row);
         const std::vector<std::uint32_t> arguments =
-            row == 0 ? std::vector<std::uint32_t>{rowAddress, call.Argument(3), call.Argument(4), call.Argument(5),
-                                             call.Argument(2)}
+            row == 0 ? std::vector<std::uint32_t>{rowAddress, call.Argument(3), call.Argument(4),
+                                                  call.Argument(5), call.Argument(2)}
                      : std::vector<std::uint32_t>{rowAddress, frame, 0, 0, 0};
         auto handle = host.CallImage(*createFunction, arguments, std::move(create));
         if (!handle) {
@@ -139,7 +145,8 @@ std::uint32_t ExecDialogBox(ServiceCall& call) {
 
 std::uint32_t EndDialog(ServiceCall& call) {
     if (!call.Host().EndDialog(call.Argument(0), call.SignedArgument(1))) {
-        call.Note("ignored: window " + std::to_string(call.Argument(0)) + " is not in an open dialog");
+        call.Note("ignored: window " + std::to_string(call.Argument(0)) +
+                  " is not in an open dialog");
     }
     return 0;
 }
@@ -148,19 +155,28 @@ std::uint32_t EndDialog(ServiceCall& call) {
 
 void AddDialogServices(ServiceRegistry& registry) {
     using A = ArgumentKind;
-    const std::vector<ArgumentKind> create = {A::Address, A::Handle, A::Integer, A::Integer, A::Address};
-    registry.Add({753, "GUI_ExecDialogBox", {A::Address, A::Integer, A::Address, A::Handle, A::Integer, A::Integer},
-                  true, ExecDialogBox});
+    const std::vector<ArgumentKind> create = {A::Address, A::Handle, A::Integer, A::Integer,
+                                              A::Address};
+    registry.Add({753,
+                  "GUI_ExecDialogBox",
+                  {A::Address, A::Integer, A::Address, A::Handle, A::Integer, A::Integer},
+                  true,
+                  ExecDialogBox});
     registry.Add({754, "GUI_EndDialog", {A::Handle, A::Integer}, false, EndDialog});
     registry.Add({276, "BUTTON_CreateIndirect", create, true, CreateIndirect<WidgetKind::Button>});
-    registry.Add({306, "CHECKBOX_CreateIndirect", create, true, CreateIndirect<WidgetKind::CheckBox>});
-    registry.Add({334, "DROPDOWN_CreateIndirect", create, true, CreateIndirect<WidgetKind::DropDown>});
+    registry.Add(
+        {306, "CHECKBOX_CreateIndirect", create, true, CreateIndirect<WidgetKind::CheckBox>});
+    registry.Add(
+        {334, "DROPDOWN_CreateIndirect", create, true, CreateIndirect<WidgetKind::DropDown>});
     registry.Add({359, "EDIT_CreateIndirect", create, true, CreateIndirect<WidgetKind::Edit>});
-    registry.Add({506, "LISTBOX_CreateIndirect", create, true, CreateIndirect<WidgetKind::ListBox>});
-    registry.Add({555, "LISTVIEW_CreateIndirect", create, true, CreateIndirect<WidgetKind::ListView>});
+    registry.Add(
+        {506, "LISTBOX_CreateIndirect", create, true, CreateIndirect<WidgetKind::ListBox>});
+    registry.Add(
+        {555, "LISTVIEW_CreateIndirect", create, true, CreateIndirect<WidgetKind::ListView>});
     registry.Add({725, "SLIDER_CreateIndirect", create, true, CreateIndirect<WidgetKind::Slider>});
     registry.Add({739, "TEXT_CreateIndirect", create, true, CreateIndirect<WidgetKind::Text>});
-    registry.Add({800, "FRAMEWIN_CreateIndirect", create, true, CreateIndirect<WidgetKind::FrameWindow>});
+    registry.Add(
+        {800, "FRAMEWIN_CreateIndirect", create, true, CreateIndirect<WidgetKind::FrameWindow>});
 }
 
 }  // namespace termlink::apphost

@@ -26,7 +26,8 @@ std::uint32_t SetColor(ServiceCall& call) {
 
 std::uint32_t Clear(ServiceCall& call) {
     const Rect area = TargetArea(call.Host());
-    call.Host().Screen().Fill(area, RgbFromToolkitColor(call.Host().Drawing().backgroundColor), area);
+    call.Host().Screen().Fill(area, RgbFromToolkitColor(call.Host().Drawing().backgroundColor),
+                              area);
     return 0;
 }
 
@@ -55,9 +56,10 @@ std::uint32_t DispStringHCenterAt(ServiceCall& call) {
     const std::u32string decoded = DecodeGbk(text);
     const int pixels = FontPixels(host.Drawing().font);
     const int width = host.Screen().TextWidth(decoded, pixels);
-    host.Screen().DrawText(decoded, ClampCoordinate(std::int64_t{area.x} + call.SignedArgument(1) - width / 2),
-                           ClampCoordinate(std::int64_t{area.y} + call.SignedArgument(2)), pixels,
-                           RgbFromToolkitColor(host.Drawing().color), area);
+    host.Screen().DrawText(
+        decoded, ClampCoordinate(std::int64_t{area.x} + call.SignedArgument(1) - width / 2),
+        ClampCoordinate(std::int64_t{area.y} + call.SignedArgument(2)), pixels,
+        RgbFromToolkitColor(host.Drawing().color), area);
     return 0;
 }
 
@@ -69,7 +71,11 @@ void AddDrawingServices(ServiceRegistry& registry) {
     registry.Add({783, "GUI_SetBkColor", {A::Color}, true, SetBkColor});
     registry.Add({785, "GUI_SetColor", {A::Color}, true, SetColor});
     registry.Add({799, "GUI_GetFontAddress", {A::Integer}, true, GetFontAddress});
-    registry.Add({816, "GUI_DispStringHCenterAt", {A::Text, A::Integer, A::Integer}, false, DispStringHCenterAt});
+    registry.Add({816,
+                  "GUI_DispStringHCenterAt",
+                  {A::Text, A::Integer, A::Integer},
+                  false,
+                  DispStringHCenterAt});
     registry.Add({832, "GUI_Clear", {}, false, Clear});
 }
 

@@ -23,7 +23,8 @@ public:
         return offset <= bytes_.size() && length <= bytes_.size() - offset;
     }
     std::uint32_t Word(size_t offset) const {
-        return static_cast<std::uint32_t>(bytes_[offset]) | static_cast<std::uint32_t>(bytes_[offset + 1]) << 8 |
+        return static_cast<std::uint32_t>(bytes_[offset]) |
+               static_cast<std::uint32_t>(bytes_[offset + 1]) << 8 |
                static_cast<std::uint32_t>(bytes_[offset + 2]) << 16 |
                static_cast<std::uint32_t>(bytes_[offset + 3]) << 24;
     }
@@ -43,7 +44,8 @@ struct Section {
     std::uint32_t link = 0;
 };
 
-Expected<Section> ReadSection(const ByteView& view, std::uint32_t tableOffset, std::uint32_t index, std::uint32_t count) {
+Expected<Section> ReadSection(const ByteView& view, std::uint32_t tableOffset, std::uint32_t index,
+                              std::uint32_t count) {
     if (index >= count) {
         return Error{"section index out of range"};
     }
@@ -80,7 +82,11 @@ Expected<SymbolTable> ReadElfSymbols(const std::string& path) {
         return Error{"cannot read ELF file " + path};
     }
     const ByteView view(bytes);
-    if (!view.Contains(0, kElfHeaderBytes) || std::memcmp(view.At(0), "\x7F" "ELF", 4) != 0 ||
+    if (!view.Contains(0, kElfHeaderBytes) ||
+        std::memcmp(view.At(0),
+                    "\x7F"
+                    "ELF",
+                    4) != 0 ||
         bytes[4] != 1 /* 32-bit */ || bytes[5] != 1 /* little-endian */) {
         return Error{path + ": not a 32-bit little-endian ELF file"};
     }
@@ -103,7 +109,8 @@ Expected<SymbolTable> ReadElfSymbols(const std::string& path) {
         if (!names || names->type != kStringTableType) {
             return Error{path + ": the symbol table has no string table"};
         }
-        for (std::uint64_t at = section->offset; at + kSymbolBytes <= std::uint64_t{section->offset} + section->size;
+        for (std::uint64_t at = section->offset;
+             at + kSymbolBytes <= std::uint64_t{section->offset} + section->size;
              at += kSymbolBytes) {
             const std::uint32_t nameOffset = view.Word(at);
             if (nameOffset == 0 || nameOffset >= names->size) {

@@ -31,7 +31,8 @@ char32_t ConvertPair(const Converter& converter, unsigned char lead, unsigned ch
     size_t inLeft = sizeof input;
     size_t outLeft = sizeof output;
     iconv(static_cast<iconv_t>(converter.get()), nullptr, nullptr, nullptr, nullptr);
-    if (iconv(static_cast<iconv_t>(converter.get()), &in, &inLeft, &out, &outLeft) == static_cast<size_t>(-1) ||
+    if (iconv(static_cast<iconv_t>(converter.get()), &in, &inLeft, &out, &outLeft) ==
+            static_cast<size_t>(-1) ||
         outLeft != 0) {
         return kReplacement;
     }

@@ -23,7 +23,9 @@ struct Rect {
     int Right() const { return x + width; }
     int Bottom() const { return y + height; }
     bool Empty() const { return width <= 0 || height <= 0; }
-    bool Contains(int px, int py) const { return px >= x && px < Right() && py >= y && py < Bottom(); }
+    bool Contains(int px, int py) const {
+        return px >= x && px < Right() && py >= y && py < Bottom();
+    }
 
     Rect Intersect(const Rect& other) const {
         const int left = std::max(x, other.x);
@@ -33,7 +35,9 @@ struct Rect {
         return {left, top, std::max(0, right - left), std::max(0, bottom - top)};
     }
     // The rectangle shrunk by `by` pixels on every side.
-    Rect Inset(int by) const { return {x + by, y + by, std::max(0, width - 2 * by), std::max(0, height - 2 * by)}; }
+    Rect Inset(int by) const {
+        return {x + by, y + by, std::max(0, width - 2 * by), std::max(0, height - 2 * by)};
+    }
 };
 
 }  // namespace termlink::apphost

@@ -14,7 +14,7 @@ constexpr int kGlyphRows = 16;
 constexpr const char* kDefaultGlyphFile = "/usr/share/unifont/unifont.hex";
 
 struct Glyph {
-    int columns = 8;                        // 8 (half width) or 16 (full width)
+    int columns = 8;                               // 8 (half width) or 16 (full width)
     std::array<std::uint16_t, kGlyphRows> rows{};  // bit (columns - 1 - x) of row y is pixel (x, y)
 
     bool Pixel(int x, int y) const { return (rows[y] >> (columns - 1 - x)) & 1; }

@@ -9,8 +9,10 @@ namespace {
 constexpr size_t kHeaderBytes = 8;
 
 std::uint32_t LittleEndianWord(const std::vector<std::uint8_t>& bytes, size_t offset) {
-    return static_cast<std::uint32_t>(bytes[offset]) | static_cast<std::uint32_t>(bytes[offset + 1]) << 8 |
-           static_cast<std::uint32_t>(bytes[offset + 2]) << 16 | static_cast<std::uint32_t>(bytes[offset + 3]) << 24;
+    return static_cast<std::uint32_t>(bytes[offset]) |
+           static_cast<std::uint32_t>(bytes[offset + 1]) << 8 |
+           static_cast<std::uint32_t>(bytes[offset + 2]) << 16 |
+           static_cast<std::uint32_t>(bytes[offset + 3]) << 24;
 }
 
 std::string Hex(std::uint32_t value) {
@@ -47,15 +49,16 @@ Expected<ImageFile> ParseImage(std::vector<std::uint8_t> loadedBytes) {
                      Hex(codeStart) + " to " + Hex(loadedEnd) + ")"};
     }
     if (image.endAddress < loadedEnd) {
-        return Error{"end address " + Hex(image.endAddress) + " lies before the end of the loaded bytes " +
-                     Hex(loadedEnd)};
+        return Error{"end address " + Hex(image.endAddress) +
+                     " lies before the end of the loaded bytes " + Hex(loadedEnd)};
     }
     if (image.endAddress - kImageLoadAddress > kImageMaximumBytes) {
         return Error{"end address " + Hex(image.endAddress) + " makes the image larger than the " +
                      std::to_string(kImageMaximumBytes) + " bytes the host accepts"};
     }
     if (image.endAddress % 8 != 0) {
-        return Error{"end address " + Hex(image.endAddress) + " is not 8-aligned: it is the stack top"};
+        return Error{"end address " + Hex(image.endAddress) +
+                     " is not 8-aligned: it is the stack top"};
     }
     if (image.endAddress - loadedEnd < kImageStackBytes) {
         return Error{"end address " + Hex(image.endAddress) + " leaves less than " +

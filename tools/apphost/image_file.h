@@ -19,9 +19,11 @@ constexpr std::uint32_t kImageMaximumBytes = 1024 * 1024;
 struct ImageFile {
     std::vector<std::uint8_t> loadedBytes;
     std::uint32_t entryAddress = 0;  // first header word, bit 0 set (Thumb)
-    std::uint32_t endAddress = 0;    // second header word: end of the image in memory, the stack top
+    std::uint32_t endAddress = 0;  // second header word: end of the image in memory, the stack top
 
-    std::uint32_t LoadedEnd() const { return kImageLoadAddress + static_cast<std::uint32_t>(loadedBytes.size()); }
+    std::uint32_t LoadedEnd() const {
+        return kImageLoadAddress + static_cast<std::uint32_t>(loadedBytes.size());
+    }
     std::uint32_t StackLimit() const { return endAddress - kImageStackBytes; }
 };
 

@@ -23,7 +23,8 @@ std::optional<std::int32_t> ParseNumber(const std::string& text) {
     const bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
     const std::string digits = hex ? text.substr(2) : text;
     for (char c : digits) {
-        if (!(hex ? std::isxdigit(static_cast<unsigned char>(c)) : std::isdigit(static_cast<unsigned char>(c)))) {
+        if (!(hex ? std::isxdigit(static_cast<unsigned char>(c))
+                  : std::isdigit(static_cast<unsigned char>(c)))) {
             return std::nullopt;
         }
     }
@@ -55,7 +56,8 @@ bool AppendWord(const std::string& word, std::vector<InputEvent>& events) {
         events.push_back({Kind::Repaint, 0, word});
         return true;
     }
-    if (auto key = ParseKey(lowered); key && (lowered == "enter" || lowered == "escape" || lowered == "esc")) {
+    if (auto key = ParseKey(lowered);
+        key && (lowered == "enter" || lowered == "escape" || lowered == "esc")) {
         events.push_back({Kind::KeyPress, *key, word});
         events.push_back({Kind::KeyRelease, *key, word});
         return true;
@@ -93,7 +95,8 @@ Expected<std::vector<InputEvent>> ParseInputScript(const std::string& script) {
         if (c == ',' || std::isspace(static_cast<unsigned char>(c))) {
             if (!word.empty() && !AppendWord(word, events)) {
                 return Error{"input script: '" + word +
-                             "' is not an event (enter, escape, key:N, keydown:N, keyup:N, click:ID, press:ID, "
+                             "' is not an event (enter, escape, key:N, keydown:N, keyup:N, "
+                             "click:ID, press:ID, "
                              "release:ID, repaint)"};
             }
             word.clear();

@@ -22,9 +22,11 @@ struct InputEvent {
     enum class Kind { KeyPress, KeyRelease, WidgetPress, WidgetRelease, Repaint };
     Kind kind = Kind::Repaint;
     std::int32_t code = 0;  // key code, or widget identifier
-    std::string source;  // the script word it came from, for reports
+    std::string source;     // the script word it came from, for reports
 
-    bool operator==(const InputEvent& other) const { return kind == other.kind && code == other.code; }
+    bool operator==(const InputEvent& other) const {
+        return kind == other.kind && code == other.code;
+    }
 };
 
 Expected<std::vector<InputEvent>> ParseInputScript(const std::string& script);

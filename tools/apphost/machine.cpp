@@ -60,25 +60,26 @@ struct MachineHooks {
     static void Code(uc_engine*, std::uint64_t address, std::uint32_t, void* self) {
         static_cast<Machine*>(self)->OnInstruction(static_cast<std::uint32_t>(address));
     }
-    static void Write(uc_engine*, uc_mem_type, std::uint64_t address, int, std::int64_t, void* self) {
+    static void Write(uc_engine*, uc_mem_type, std::uint64_t address, int, std::int64_t,
+                      void* self) {
         static_cast<Machine*>(self)->OnWrite(static_cast<std::uint32_t>(address));
     }
-    static bool Invalid(uc_engine*, uc_mem_type type, std::uint64_t address, int, std::int64_t, void* self) {
+    static bool Invalid(uc_engine*, uc_mem_type type, std::uint64_t address, int, std::int64_t,
+                        void* self) {
         static_cast<Machine*>(self)->OnInvalidAccess(type, static_cast<std::uint32_t>(address));
         return false;  // do not map anything: the run stops with the engine's error
     }
 };
 
-void Machine::EngineCloser::operator()(uc_struct* engine) const {
-    uc_close(engine);
-}
+void Machine::EngineCloser::operator()(uc_struct* engine) const { uc_close(engine); }
 
 Machine::Machine(const ImageFile& image, const MachineOptions& options)
     : image_(image), options_(options), lowestStackAddress_(image.endAddress) {}
 
 Machine::~Machine() = default;
 
-Expected<std::unique_ptr<Machine>> Machine::Create(const ImageFile& image, const MachineOptions& options) {
+Expected<std::unique_ptr<Machine>> Machine::Create(const ImageFile& image,
+                                                   const MachineOptions& options) {
     std::unique_ptr<Machine> machine(new Machine(image, options));
     uc_engine* engine = nullptr;
     // UC_MODE_MCLASS is left out on purpose: it would force a Cortex-M33 and ignore the model.
@@ -116,7 +117,8 @@ Expected<bool> Machine::MapAndLoad() {
     for (const Area& area : areas) {
         uc_err error = uc_mem_map(engine, area.address, area.bytes, UC_PROT_ALL);
         if (error != UC_ERR_OK) {
-            return Error{std::string("cannot map the ") + area.name + " area: " + uc_strerror(error)};
+            return Error{std::string("cannot map the ") + area.name +
+                         " area: " + uc_strerror(error)};
         }
     }
 
@@ -133,19 +135,22 @@ Expected<bool> Machine::MapAndLoad() {
         return Error{"cannot load the image into the emulator"};
     }
     // Host code areas are never written by the image, and host records never run as code.
-    if (uc_mem_protect(engine, kSlotPageAddress, slotMapped, UC_PROT_READ | UC_PROT_EXEC) != UC_ERR_OK ||
-        uc_mem_protect(engine, kReturnTrapAddress, kTrapPageBytes, UC_PROT_READ | UC_PROT_EXEC) != UC_ERR_OK ||
-        uc_mem_protect(engine, kScratchAddress, kScratchBytes, UC_PROT_READ | UC_PROT_WRITE) != UC_ERR_OK) {
+    if (uc_mem_protect(engine, kSlotPageAddress, slotMapped, UC_PROT_READ | UC_PROT_EXEC) !=
+            UC_ERR_OK ||
+        uc_mem_protect(engine, kReturnTrapAddress, kTrapPageBytes, UC_PROT_READ | UC_PROT_EXEC) !=
+            UC_ERR_OK ||
+        uc_mem_protect(engine, kScratchAddress, kScratchBytes, UC_PROT_READ | UC_PROT_WRITE) !=
+            UC_ERR_OK) {
         return Error{"cannot protect the host's areas in the emulator"};
     }
 
     uc_hook hook;
-    if (uc_hook_add(engine, &hook, UC_HOOK_CODE, reinterpret_cast<void*>(&MachineHooks::Code), this, 1, 0) !=
-            UC_ERR_OK ||
-        uc_hook_add(engine, &hook, UC_HOOK_MEM_WRITE, reinterpret_cast<void*>(&MachineHooks::Write), this,
-                    kImageLoadAddress, image_.endAddress - 1) != UC_ERR_OK ||
-        uc_hook_add(engine, &hook, UC_HOOK_MEM_INVALID, reinterpret_cast<void*>(&MachineHooks::Invalid), this,
-                    1, 0) != UC_ERR_OK) {
+    if (uc_hook_add(engine, &hook, UC_HOOK_CODE, reinterpret_cast<void*>(&MachineHooks::Code), this,
+                    1, 0) != UC_ERR_OK ||
+        uc_hook_add(engine, &hook, UC_HOOK_MEM_WRITE, reinterpret_cast<void*>(&MachineHooks::Write),
+                    this, kImageLoadAddress, image_.endAddress - 1) != UC_ERR_OK ||
+        uc_hook_add(engine, &hook, UC_HOOK_MEM_INVALID,
+                    reinterpret_cast<void*>(&MachineHooks::Invalid), this, 1, 0) != UC_ERR_OK) {
         return Error{"cannot install the emulator hooks"};
     }
     // The OS hands over no stack; the image sets its own.
@@ -203,8 +208,9 @@ void Machine::OnInstruction(std::uint32_t address) {
     if (address >= kSlotTableAddress && address < kSlotTableEnd) {
         const std::uint32_t offset = address - kSlotTableAddress;
         if (offset % 4 != 0) {
-            Stop({MachineStop::Reason::Fault, 0, "jump into the middle of OS slot " + std::to_string(offset / 4) +
-                                                     " at " + HexWord(address)});
+            Stop({MachineStop::Reason::Fault, 0,
+                  "jump into the middle of OS slot " + std::to_string(offset / 4) + " at " +
+                      HexWord(address)});
             return;
         }
         NoteStackPointer();
@@ -217,8 +223,9 @@ void Machine::OnInstruction(std::uint32_t address) {
     }
     if (address < kImageLoadAddress + 8 || address >= image_.LoadedEnd()) {
         Stop({MachineStop::Reason::Fault, 0,
-              "instruction fetch at " + HexWord(address) + ", outside the image code and the OS slot table" +
-                  " (lr " + HexWord(Read(Register::Lr)) + ")"});
+              "instruction fetch at " + HexWord(address) +
+                  ", outside the image code and the OS slot table" + " (lr " +
+                  HexWord(Read(Register::Lr)) + ")"});
         return;
     }
     for (const auto& [probeAddress, probe] : probes_) {
@@ -244,10 +251,12 @@ void Machine::NoteStackPointer() {
         return;
     }
     if (stackEstablished_) {
-        const std::string what = stackPointer < image_.StackLimit() ? "below Stack_Mem " : "above the stack top ";
+        const std::string what =
+            stackPointer < image_.StackLimit() ? "below Stack_Mem " : "above the stack top ";
         Stop({MachineStop::Reason::Fault, 0,
               "stack pointer " + HexWord(stackPointer) + " went " + what +
-                  HexWord(stackPointer < image_.StackLimit() ? image_.StackLimit() : image_.endAddress) +
+                  HexWord(stackPointer < image_.StackLimit() ? image_.StackLimit()
+                                                             : image_.endAddress) +
                   " (pc " + HexWord(Read(Register::Pc)) + "): stack overflow"});
     }
 }
@@ -304,7 +313,8 @@ void Machine::AddProbe(std::uint32_t address, std::function<void(const Machine&)
 }
 
 std::optional<std::uint32_t> Machine::AllocateScratch(size_t bytes) {
-    const std::uint32_t rounded = AlignUp(static_cast<std::uint32_t>(std::min<size_t>(bytes, kScratchBytes)), 8);
+    const std::uint32_t rounded =
+        AlignUp(static_cast<std::uint32_t>(std::min<size_t>(bytes, kScratchBytes)), 8);
     if (bytes > kScratchBytes || scratchTop_ - kScratchAddress < rounded) {
         return std::nullopt;
     }

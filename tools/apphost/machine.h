@@ -49,7 +49,8 @@ struct MachineOptions {
 
 class Machine {
 public:
-    static Expected<std::unique_ptr<Machine>> Create(const ImageFile& image, const MachineOptions& options);
+    static Expected<std::unique_ptr<Machine>> Create(const ImageFile& image,
+                                                     const MachineOptions& options);
     ~Machine();
     Machine(const Machine&) = delete;
     Machine& operator=(const Machine&) = delete;

@@ -80,9 +80,12 @@ int Run(const CommandLine& options) {
     if (options.state) {
         std::cout << "--- widgets\n" << apphost::FormatWidgetState(appHost.Windows());
     }
-    std::cout << "end value: " << (report.endValue ? std::to_string(*report.endValue) : "none") << "\n";
-    std::cout << "peak stack: " << report.peakStackBytes << " of " << apphost::kImageStackBytes << " bytes\n";
-    std::cout << (report.outcome == apphost::RunReport::Outcome::TerminalReset ? "ended: " : "stopped: ")
+    std::cout << "end value: " << (report.endValue ? std::to_string(*report.endValue) : "none")
+              << "\n";
+    std::cout << "peak stack: " << report.peakStackBytes << " of " << apphost::kImageStackBytes
+              << " bytes\n";
+    std::cout << (report.outcome == apphost::RunReport::Outcome::TerminalReset ? "ended: "
+                                                                               : "stopped: ")
               << report.message << "\n";
     if (!options.png.empty()) {
         auto written = apphost::WritePng(options.png, appHost.Screen());
@@ -98,16 +101,21 @@ int Run(const CommandLine& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    CLI::App app{"Runs a terminal application image in an emulated Cortex-M4 and plays the terminal OS for it."};
+    CLI::App app{
+        "Runs a terminal application image in an emulated Cortex-M4 and plays the terminal OS for "
+        "it."};
     CommandLine options;
-    app.add_option("image", options.image, "application image (.bin, the loaded bytes)")->required();
-    app.add_option("-k,--keys,--input", options.input,
-                   "input script: enter, escape, key:N, keydown:N, keyup:N, click:ID, press:ID, release:ID, "
-                   "repaint (ID: ok, cancel or a number), separated by commas");
+    app.add_option("image", options.image, "application image (.bin, the loaded bytes)")
+        ->required();
+    app.add_option(
+        "-k,--keys,--input", options.input,
+        "input script: enter, escape, key:N, keydown:N, keyup:N, click:ID, press:ID, release:ID, "
+        "repaint (ID: ok, cancel or a number), separated by commas");
     app.add_option("--png", options.png, "write the screen to this PNG file");
     app.add_flag("-t,--trace", options.trace, "print every service call and call into the image");
     app.add_flag("-s,--state", options.state, "print the widgets as the run left them");
-    app.add_option("--font", options.font, "GNU Unifont .hex file for screen texts")->capture_default_str();
+    app.add_option("--font", options.font, "GNU Unifont .hex file for screen texts")
+        ->capture_default_str();
     app.add_option("--screen", options.screen, "screen size WIDTHxHEIGHT")->capture_default_str();
     app.add_option("--fill", options.fillByte, "byte that memory holds before the image is loaded")
         ->check(CLI::Range(0, 255))

@@ -20,7 +20,8 @@ Expected<bool> WritePng(const std::string& path, const Canvas& canvas) {
     image.width = static_cast<png_uint_32>(canvas.Width());
     image.height = static_cast<png_uint_32>(canvas.Height());
     image.format = PNG_FORMAT_RGB;
-    const int written = png_image_write_to_file(&image, path.c_str(), 0, rgb.data(), canvas.Width() * 3, nullptr);
+    const int written =
+        png_image_write_to_file(&image, path.c_str(), 0, rgb.data(), canvas.Width() * 3, nullptr);
     if (!written) {
         const std::string reason = image.message;
         png_image_free(&image);

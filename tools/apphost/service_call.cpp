@@ -25,9 +25,7 @@ std::optional<std::string> ReadImageText(const Machine& machine, std::uint32_t a
     return std::nullopt;
 }
 
-std::string Quoted(const std::string& gbk) {
-    return "\"" + GbkToUtf8(gbk) + "\"";
-}
+std::string Quoted(const std::string& gbk) { return "\"" + GbkToUtf8(gbk) + "\""; }
 
 std::string FormatText(const Machine& machine, std::uint32_t address) {
     if (address == 0) {
@@ -61,13 +59,14 @@ std::string FormatMessage(const Machine& machine, std::uint32_t address) {
     if (!messageId || !window) {
         return HexWord(address) + " (unreadable)";
     }
-    return "{" + MessageName(static_cast<std::int32_t>(*messageId)) + ", hWin " + std::to_string(*window) + "}";
+    return "{" + MessageName(static_cast<std::int32_t>(*messageId)) + ", hWin " +
+           std::to_string(*window) + "}";
 }
 
 }  // namespace
 
-ServiceCall::ServiceCall(AppHost& host, const ServiceDescriptor& service, std::vector<std::uint32_t> arguments,
-                         size_t traceIndex)
+ServiceCall::ServiceCall(AppHost& host, const ServiceDescriptor& service,
+                         std::vector<std::uint32_t> arguments, size_t traceIndex)
     : host_(host), service_(service), arguments_(std::move(arguments)), traceIndex_(traceIndex) {}
 
 bool ServiceCall::ReadText(size_t index, std::string& text) {
@@ -81,8 +80,9 @@ bool ServiceCall::ReadTextAt(std::uint32_t address, std::string& text) {
     }
     auto read = ReadImageText(host_.GetMachine(), address);
     if (!read) {
-        host_.Fail(service_.name + ": the text at " + HexWord(address) + " is unreadable or not terminated within " +
-                   std::to_string(kMaximumTextBytes) + " bytes");
+        host_.Fail(service_.name + ": the text at " + HexWord(address) +
+                   " is unreadable or not terminated within " + std::to_string(kMaximumTextBytes) +
+                   " bytes");
         return false;
     }
     text = std::move(*read);
@@ -111,8 +111,8 @@ bool ServiceCall::ReadTextList(size_t index, std::vector<std::string>& texts, si
         texts.push_back(std::move(text));
     }
     if (limit == kMaximumListEntries) {
-        host_.Fail(service_.name + ": the text list at " + HexWord(address) + " has no end within " +
-                   std::to_string(kMaximumListEntries) + " entries");
+        host_.Fail(service_.name + ": the text list at " + HexWord(address) +
+                   " has no end within " + std::to_string(kMaximumListEntries) + " entries");
         return false;
     }
     return true;
@@ -140,7 +140,8 @@ void ServiceCall::Note(const std::string& remark) {
     entry.details += (entry.details.empty() ? "" : "; ") + remark;
 }
 
-std::string FormatArguments(Machine& machine, const ServiceDescriptor& service, const std::vector<std::uint32_t>& arguments) {
+std::string FormatArguments(Machine& machine, const ServiceDescriptor& service,
+                            const std::vector<std::uint32_t>& arguments) {
     std::string text;
     for (size_t index = 0; index < service.arguments.size() && index < arguments.size(); ++index) {
         const std::uint32_t value = arguments[index];

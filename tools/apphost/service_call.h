@@ -18,19 +18,25 @@ constexpr size_t kMaximumListEntries = 256;
 
 class ServiceCall {
 public:
-    ServiceCall(AppHost& host, const ServiceDescriptor& service, std::vector<std::uint32_t> arguments, size_t traceIndex);
+    ServiceCall(AppHost& host, const ServiceDescriptor& service,
+                std::vector<std::uint32_t> arguments, size_t traceIndex);
 
     AppHost& Host() { return host_; }
     const ServiceDescriptor& Service() const { return service_; }
-    std::uint32_t Argument(size_t index) const { return index < arguments_.size() ? arguments_[index] : 0; }
-    std::int32_t SignedArgument(size_t index) const { return static_cast<std::int32_t>(Argument(index)); }
+    std::uint32_t Argument(size_t index) const {
+        return index < arguments_.size() ? arguments_[index] : 0;
+    }
+    std::int32_t SignedArgument(size_t index) const {
+        return static_cast<std::int32_t>(Argument(index));
+    }
 
     // The zero-terminated GBK text at the pointer in argument `index` (empty for a null pointer).
     // False when it cannot be read: the run has then been stopped.
     bool ReadText(size_t index, std::string& text);
     bool ReadTextAt(std::uint32_t address, std::string& text);
     // Texts of a null-terminated pointer array, at most `limit` of them.
-    bool ReadTextList(size_t index, std::vector<std::string>& texts, size_t limit = kMaximumListEntries);
+    bool ReadTextList(size_t index, std::vector<std::string>& texts,
+                      size_t limit = kMaximumListEntries);
 
     // The window in argument `index` if it is one of `kinds`; otherwise null, noted in the trace.
     Widget* WidgetArgument(size_t index, std::initializer_list<WidgetKind> kinds);
@@ -46,6 +52,7 @@ private:
 };
 
 // The arguments formatted for the trace (texts read and decoded where the pointers allow).
-std::string FormatArguments(Machine& machine, const ServiceDescriptor& service, const std::vector<std::uint32_t>& arguments);
+std::string FormatArguments(Machine& machine, const ServiceDescriptor& service,
+                            const std::vector<std::uint32_t>& arguments);
 
 }  // namespace termlink::apphost

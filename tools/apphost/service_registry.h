@@ -12,15 +12,15 @@ namespace termlink::apphost {
 class ServiceCall;
 
 enum class ArgumentKind {
-    Integer,     // signed number
-    Hex,         // number shown in hexadecimal
-    Handle,      // window handle
-    Address,     // image address (callback, table)
-    Text,        // pointer to a zero-terminated GBK text (null allowed)
-    TextList,    // pointer to a null-terminated array of text pointers
-    Color,       // 0x00BBGGRR
-    Font,        // font address handed out by GUI_GetFontAddress
-    Message,     // pointer to a WM_MESSAGE
+    Integer,   // signed number
+    Hex,       // number shown in hexadecimal
+    Handle,    // window handle
+    Address,   // image address (callback, table)
+    Text,      // pointer to a zero-terminated GBK text (null allowed)
+    TextList,  // pointer to a null-terminated array of text pointers
+    Color,     // 0x00BBGGRR
+    Font,      // font address handed out by GUI_GetFontAddress
+    Message,   // pointer to a WM_MESSAGE
 };
 
 using ServiceHandler = std::uint32_t (*)(ServiceCall& call);

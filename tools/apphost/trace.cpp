@@ -37,9 +37,7 @@ std::string FormatTrace(const std::vector<TraceEntry>& trace) {
                 text += " -> " + HexWord(*entry.result);
             }
             break;
-        case TraceEntry::Kind::Note:
-            text += "# " + entry.details;
-            break;
+        case TraceEntry::Kind::Note: text += "# " + entry.details; break;
         }
         text += '\n';
     }

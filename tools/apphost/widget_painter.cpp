@@ -29,7 +29,8 @@ struct Painter {
     int FontRows() const { return FontPixels(window.font); }
 
     // One line of text inside `area`, placed by `alignment` and centred vertically.
-    void Text(const std::string& gbk, const Rect& area, std::uint32_t alignment, Rgb color, int rows) {
+    void Text(const std::string& gbk, const Rect& area, std::uint32_t alignment, Rgb color,
+              int rows) {
         const std::u32string text = DecodeGbk(gbk);
         const int width = canvas.TextWidth(text, rows);
         int x = area.x + 1;
@@ -47,7 +48,8 @@ struct Painter {
         canvas.Outline(area, kDarkColor, clip);
         const Rect inner = area.Inset(1);
         canvas.Fill({inner.x, inner.y, inner.width, 1}, pressed ? kShadowColor : kLightColor, clip);
-        canvas.Fill({inner.x, inner.y, 1, inner.height}, pressed ? kShadowColor : kLightColor, clip);
+        canvas.Fill({inner.x, inner.y, 1, inner.height}, pressed ? kShadowColor : kLightColor,
+                    clip);
     }
 
     void Sunken(const Rect& area, Rgb inside) {
@@ -63,8 +65,8 @@ struct Painter {
         const Rect inner = window.rect.Inset(kFrameBorder);
         const Rect title{inner.x, inner.y, inner.width, kFrameTitleHeight};
         canvas.Fill(title, kTitleColor, clip);
-        Text(window.text, {title.x + 2, title.y, title.width - 4, title.height}, kAlignLeft, kTitleTextColor,
-             kDefaultFontPixels);
+        Text(window.text, {title.x + 2, title.y, title.width - 4, title.height}, kAlignLeft,
+             kTitleTextColor, kDefaultFontPixels);
     }
 
     void Edit() {
@@ -91,8 +93,8 @@ struct Painter {
     }
 
     void CheckBox() {
-        const Rect box{window.rect.x, window.rect.y + (window.rect.height - kCheckBoxSide) / 2, kCheckBoxSide,
-                       kCheckBoxSide};
+        const Rect box{window.rect.x, window.rect.y + (window.rect.height - kCheckBoxSide) / 2,
+                       kCheckBoxSide, kCheckBoxSide};
         Sunken(box, window.disabled ? kFaceColor : kFieldColor);
         if (window.checkState != 0) {
             // A tick: down from the left, then up to the right.
@@ -113,7 +115,8 @@ struct Painter {
         const int range = std::max(1, window.sliderMaximum - window.sliderMinimum);
         const int knob = std::clamp(window.knobWidth, 1, std::max(1, window.rect.width));
         const int travel = std::max(0, window.rect.width - knob);
-        const int offset = std::clamp(window.sliderValue - window.sliderMinimum, 0, range) * travel / range;
+        const int offset =
+            std::clamp(window.sliderValue - window.sliderMinimum, 0, range) * travel / range;
         Raised({window.rect.x + offset, window.rect.y + 1, knob, window.rect.height - 2}, false);
     }
 
@@ -125,11 +128,13 @@ struct Painter {
         const Rect button{line.Right() - lineHeight, line.y + 1, lineHeight - 1, lineHeight - 2};
         Raised(button, false);
         for (int row = 0; row < 4; ++row) {
-            canvas.Fill({button.x + button.width / 2 - 3 + row, button.y + button.height / 2 - 2 + row, 7 - 2 * row, 1},
+            canvas.Fill({button.x + button.width / 2 - 3 + row,
+                         button.y + button.height / 2 - 2 + row, 7 - 2 * row, 1},
                         kTextColor, clip);
         }
         if (!window.items.empty()) {
-            Text(window.items.front(), {line.x + 1, line.y, line.width - lineHeight - 1, lineHeight}, kAlignLeft,
+            Text(window.items.front(),
+                 {line.x + 1, line.y, line.width - lineHeight - 1, lineHeight}, kAlignLeft,
                  kTextColor, FontRows());
         }
     }
@@ -156,16 +161,19 @@ struct Painter {
         }
     }
 
-    int ColumnWidth(const ListViewColumn& column) const { return std::clamp(column.width, 0, std::max(0, window.rect.width)); }
+    int ColumnWidth(const ListViewColumn& column) const {
+        return std::clamp(column.width, 0, std::max(0, window.rect.width));
+    }
 
     void ScrollBar() {
         canvas.Fill(window.rect, kFaceColor, clip);
         canvas.Outline(window.rect, kShadowColor, clip);
         const bool vertical = window.rect.height > window.rect.width;
-        const Rect thumb = vertical ? Rect{window.rect.x + 1, window.rect.y + window.rect.width, window.rect.width - 2,
-                                           std::max(4, window.rect.height / 3)}
-                                    : Rect{window.rect.x + window.rect.height, window.rect.y + 1,
-                                           std::max(4, window.rect.width / 3), window.rect.height - 2};
+        const Rect thumb = vertical
+                               ? Rect{window.rect.x + 1, window.rect.y + window.rect.width,
+                                      window.rect.width - 2, std::max(4, window.rect.height / 3)}
+                               : Rect{window.rect.x + window.rect.height, window.rect.y + 1,
+                                      std::max(4, window.rect.width / 3), window.rect.height - 2};
         Raised(thumb, false);
     }
 
@@ -177,7 +185,9 @@ struct Painter {
             Raised(window.rect, window.pressed);
             Text(window.text, window.rect, kAlignCenter, TextColor(), FontRows());
             break;
-        case WidgetKind::Text: Text(window.text, window.rect, window.alignment, TextColor(), FontRows()); break;
+        case WidgetKind::Text:
+            Text(window.text, window.rect, window.alignment, TextColor(), FontRows());
+            break;
         case WidgetKind::Edit: Edit(); break;
         case WidgetKind::ListBox: ListBox(); break;
         case WidgetKind::CheckBox: CheckBox(); break;
@@ -193,8 +203,10 @@ struct Painter {
 
 void PaintWindow(const Widget& window, const WindowTree& windows, Canvas& canvas) {
     Rect clip = window.rect;
-    for (const Widget* parent = windows.Find(window.parent); parent != nullptr; parent = windows.Find(parent->parent)) {
-        clip = clip.Intersect(parent == windows.Find(window.parent) ? windows.ClientArea(*parent) : parent->rect);
+    for (const Widget* parent = windows.Find(window.parent); parent != nullptr;
+         parent = windows.Find(parent->parent)) {
+        clip = clip.Intersect(parent == windows.Find(window.parent) ? windows.ClientArea(*parent)
+                                                                    : parent->rect);
     }
     Painter{window, windows, canvas, clip}.Paint();
 }

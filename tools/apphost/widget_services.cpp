@@ -40,8 +40,9 @@ void SetNumberMode(ServiceCall& call, EditMode mode) {
     edit->editMode = mode;
     edit->minimum = call.Argument(2);
     edit->maximum = call.Argument(3);
-    edit->value = edit->minimum <= edit->maximum ? std::clamp(call.Argument(1), edit->minimum, edit->maximum)
-                                                 : call.Argument(1);
+    edit->value = edit->minimum <= edit->maximum
+                      ? std::clamp(call.Argument(1), edit->minimum, edit->maximum)
+                      : call.Argument(1);
     edit->invalid = true;
 }
 
@@ -96,7 +97,8 @@ std::uint32_t SliderSetWidth(ServiceCall& call) {
 std::uint32_t SliderSetValue(ServiceCall& call) {
     Widget* slider = call.WidgetArgument(0, {WidgetKind::Slider});
     if (slider != nullptr) {
-        slider->sliderValue = std::clamp(call.SignedArgument(1), slider->sliderMinimum, slider->sliderMaximum);
+        slider->sliderValue =
+            std::clamp(call.SignedArgument(1), slider->sliderMinimum, slider->sliderMaximum);
         slider->invalid = true;
     }
     return 0;
@@ -112,9 +114,10 @@ std::uint32_t ScrollBarCreateAttached(ServiceCall& call) {
     }
     const Rect inner = parent->rect.Inset(1);
     const std::uint32_t flags = call.Argument(1);
-    const Rect rect = (flags & kScrollBarVertical)
-                          ? Rect{inner.Right() - kScrollBarThickness, inner.y, kScrollBarThickness, inner.height}
-                          : Rect{inner.x, inner.Bottom() - kScrollBarThickness, inner.width, kScrollBarThickness};
+    const Rect rect =
+        (flags & kScrollBarVertical)
+            ? Rect{inner.Right() - kScrollBarThickness, inner.y, kScrollBarThickness, inner.height}
+            : Rect{inner.x, inner.Bottom() - kScrollBarThickness, inner.width, kScrollBarThickness};
     Widget& scrollBar = host.Windows().Create(WidgetKind::ScrollBar, parent->handle, rect);
     scrollBar.scrollFlags = flags;
     return scrollBar.handle;
@@ -175,14 +178,21 @@ void AddWidgetServices(ServiceRegistry& registry) {
     using A = ArgumentKind;
     registry.Add({326, "CHECKBOX_SetState", {A::Handle, A::Integer}, false, CheckBoxSetState});
     registry.Add({330, "DROPDOWN_AddString", {A::Handle, A::Text}, false, DropDownAddString});
-    registry.Add({370, "EDIT_SetBinMode", {A::Handle, A::Hex, A::Hex, A::Hex}, false, EditSetBinMode});
+    registry.Add(
+        {370, "EDIT_SetBinMode", {A::Handle, A::Hex, A::Hex, A::Hex}, false, EditSetBinMode});
     registry.Add({381, "EDIT_SetFont", {A::Handle, A::Font}, false, EditSetFont});
-    registry.Add({382, "EDIT_SetHexMode", {A::Handle, A::Hex, A::Hex, A::Hex}, false, EditSetHexMode});
+    registry.Add(
+        {382, "EDIT_SetHexMode", {A::Handle, A::Hex, A::Hex, A::Hex}, false, EditSetHexMode});
     registry.Add({387, "EDIT_SetText", {A::Handle, A::Text}, false, EditSetText});
     registry.Add({388, "EDIT_SetTextAlign", {A::Handle, A::Integer}, false, EditSetTextAlign});
-    registry.Add({548, "LISTVIEW_AddColumn", {A::Handle, A::Integer, A::Text, A::Integer}, false, ListViewAddColumn});
+    registry.Add({548,
+                  "LISTVIEW_AddColumn",
+                  {A::Handle, A::Integer, A::Text, A::Integer},
+                  false,
+                  ListViewAddColumn});
     registry.Add({549, "LISTVIEW_AddRow", {A::Handle, A::TextList}, false, ListViewAddRow});
-    registry.Add({708, "SCROLLBAR_CreateAttached", {A::Handle, A::Hex}, true, ScrollBarCreateAttached});
+    registry.Add(
+        {708, "SCROLLBAR_CreateAttached", {A::Handle, A::Hex}, true, ScrollBarCreateAttached});
     registry.Add({734, "SLIDER_SetValue", {A::Handle, A::Integer}, false, SliderSetValue});
     registry.Add({735, "SLIDER_SetWidth", {A::Handle, A::Integer}, false, SliderSetWidth});
     registry.Add({834, "LISTBOX_SetText", {A::Handle, A::TextList}, false, ListBoxSetText});

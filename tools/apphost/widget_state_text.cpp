@@ -14,9 +14,7 @@ std::string Hex(std::uint32_t value) {
     return text;
 }
 
-std::string Quoted(const std::string& gbk) {
-    return "\"" + GbkToUtf8(gbk) + "\"";
-}
+std::string Quoted(const std::string& gbk) { return "\"" + GbkToUtf8(gbk) + "\""; }
 
 std::string QuotedList(const std::vector<std::string>& texts) {
     std::string list = "[";
@@ -59,28 +57,27 @@ std::string KindDetails(const Widget& window) {
         case EditMode::Text: return details + ", text " + Quoted(window.text);
         case EditMode::Hexadecimal:
         case EditMode::Binary:
-            return details + (window.editMode == EditMode::Hexadecimal ? ", hex" : ", bin") + " value " +
-                   Hex(window.value) + " in " + Hex(window.minimum) + ".." + Hex(window.maximum) + ", shows " +
-                   Quoted(EditDisplayText(window));
+            return details + (window.editMode == EditMode::Hexadecimal ? ", hex" : ", bin") +
+                   " value " + Hex(window.value) + " in " + Hex(window.minimum) + ".." +
+                   Hex(window.maximum) + ", shows " + Quoted(EditDisplayText(window));
         }
         return details;
     }
     case WidgetKind::ListBox:
     case WidgetKind::DropDown:
         return " " + std::to_string(window.items.size()) + " items " + QuotedList(window.items);
-    case WidgetKind::CheckBox:
-        return " state " + std::to_string(window.checkState);
+    case WidgetKind::CheckBox: return " state " + std::to_string(window.checkState);
     case WidgetKind::Slider:
-        return " knob width " + std::to_string(window.knobWidth) + ", value " + std::to_string(window.sliderValue) +
-               " in " + std::to_string(window.sliderMinimum) + ".." + std::to_string(window.sliderMaximum);
-    case WidgetKind::ScrollBar:
-        return " flags " + Hex(window.scrollFlags);
+        return " knob width " + std::to_string(window.knobWidth) + ", value " +
+               std::to_string(window.sliderValue) + " in " + std::to_string(window.sliderMinimum) +
+               ".." + std::to_string(window.sliderMaximum);
+    case WidgetKind::ScrollBar: return " flags " + Hex(window.scrollFlags);
     case WidgetKind::ListView: {
         std::string details = " " + std::to_string(window.columns.size()) + " columns [";
         for (size_t index = 0; index < window.columns.size(); ++index) {
             const ListViewColumn& column = window.columns[index];
-            details += (index ? ", " : "") + Quoted(column.title) + " width " + std::to_string(column.width) +
-                       " align " + AlignmentName(column.alignment);
+            details += (index ? ", " : "") + Quoted(column.title) + " width " +
+                       std::to_string(column.width) + " align " + AlignmentName(column.alignment);
         }
         details += "], " + std::to_string(window.rows.size()) + " rows";
         for (const auto& row : window.rows) {
@@ -88,8 +85,7 @@ std::string KindDetails(const Widget& window) {
         }
         return details;
     }
-    case WidgetKind::Desktop:
-        return "";
+    case WidgetKind::Desktop: return "";
     }
     return "";
 }
@@ -100,10 +96,11 @@ std::string FormatWidgetState(const WindowTree& windows) {
     std::string text;
     for (const auto& window : windows.All()) {
         char place[96];
-        std::snprintf(place, sizeof place, "at %d,%d size %dx%d", window->rect.x, window->rect.y, window->rect.width,
-                      window->rect.height);
-        text += "window " + std::to_string(window->handle) + " " + WidgetKindName(window->kind) + " id " +
-                Hex(static_cast<std::uint32_t>(window->id)) + ", parent " + std::to_string(window->parent) + ", " + place;
+        std::snprintf(place, sizeof place, "at %d,%d size %dx%d", window->rect.x, window->rect.y,
+                      window->rect.width, window->rect.height);
+        text += "window " + std::to_string(window->handle) + " " + WidgetKindName(window->kind) +
+                " id " + Hex(static_cast<std::uint32_t>(window->id)) + ", parent " +
+                std::to_string(window->parent) + ", " + place;
         if (window->callback != 0) {
             text += ", callback " + Hex(window->callback);
         }

@@ -39,9 +39,7 @@ std::string EditDisplayText(const Widget& edit) {
     return shown;
 }
 
-WindowTree::WindowTree(Rect screen) {
-    Create(WidgetKind::Desktop, 0, screen);
-}
+WindowTree::WindowTree(Rect screen) { Create(WidgetKind::Desktop, 0, screen); }
 
 Widget& WindowTree::Create(WidgetKind kind, std::uint32_t parent, Rect rect) {
     auto widget = std::make_unique<Widget>();
@@ -95,7 +93,8 @@ Rect WindowTree::ClientArea(const Widget& window) const {
         return window.rect;
     }
     const Rect inner = window.rect.Inset(kFrameBorder);
-    return {inner.x, inner.y + kFrameTitleHeight, inner.width, std::max(0, inner.height - kFrameTitleHeight)};
+    return {inner.x, inner.y + kFrameTitleHeight, inner.width,
+            std::max(0, inner.height - kFrameTitleHeight)};
 }
 
 void WindowTree::InvalidateAll() {

@@ -11,7 +11,19 @@
 
 namespace termlink::apphost {
 
-enum class WidgetKind { Desktop, FrameWindow, Button, Text, Edit, ListBox, CheckBox, Slider, DropDown, ListView, ScrollBar };
+enum class WidgetKind {
+    Desktop,
+    FrameWindow,
+    Button,
+    Text,
+    Edit,
+    ListBox,
+    CheckBox,
+    Slider,
+    DropDown,
+    ListView,
+    ScrollBar
+};
 
 const char* WidgetKindName(WidgetKind kind);
 
@@ -31,11 +43,11 @@ struct Widget {
     WidgetKind kind = WidgetKind::Desktop;
     std::int32_t id = 0;
     std::uint32_t parent = 0;  // 0 for the desktop
-    Rect rect;            // on screen
+    Rect rect;                 // on screen
     std::uint16_t flags = 0;
     std::int32_t para = 0;
     std::uint32_t callback = 0;  // image address of the window's callback, 0 for the toolkit's own
-    std::string text;       // GBK: caption, label or edit text
+    std::string text;            // GBK: caption, label or edit text
     std::uint32_t alignment = kAlignLeft;
     std::uint32_t font = 0;  // font address handed out by the host, 0 for the default font
     bool disabled = false;

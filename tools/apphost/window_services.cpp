@@ -5,9 +5,7 @@
 namespace termlink::apphost {
 namespace {
 
-std::uint32_t GetDesktopWindow(ServiceCall&) {
-    return WindowTree::kDesktopHandle;
-}
+std::uint32_t GetDesktopWindow(ServiceCall&) { return WindowTree::kDesktopHandle; }
 
 // Returns the previous callback. The window paints again, now through its new callback.
 std::uint32_t SetCallback(ServiceCall& call) {
@@ -27,7 +25,8 @@ std::uint32_t DefaultProc(ServiceCall& call) {
     auto messageId = machine.ReadWord(call.Argument(0));
     auto window = machine.ReadWord(call.Argument(0) + 4);
     if (!messageId || !window) {
-        call.Host().Fail("WM_DefaultProc: the message at " + HexWord(call.Argument(0)) + " is unreadable");
+        call.Host().Fail("WM_DefaultProc: the message at " + HexWord(call.Argument(0)) +
+                         " is unreadable");
         return 0;
     }
     call.Host().DefaultProcedure(*window, static_cast<std::int32_t>(*messageId));

@@ -75,9 +75,9 @@ std::optional<std::uint32_t> ParseNumber32(std::string_view text) {
         std::uint32_t value = 0;
         for (char c : text) {
             int digit = std::isdigit(static_cast<unsigned char>(c)) ? c - '0'
-                        : (c >= 'a' && c <= 'f')                     ? c - 'a' + 10
-                        : (c >= 'A' && c <= 'F')                     ? c - 'A' + 10
-                                                                     : -1;
+                        : (c >= 'a' && c <= 'f')                    ? c - 'a' + 10
+                        : (c >= 'A' && c <= 'F')                    ? c - 'A' + 10
+                                                                    : -1;
             if (digit < 0) {
                 return std::nullopt;
             }
@@ -103,7 +103,8 @@ std::optional<std::int32_t> ParseDelimiter(std::string_view text) {
     if (lower == "\\0") {
         return 0;
     }
-    if (text.size() == 1 && static_cast<unsigned char>(text[0]) < 0x80 && text[0] != '\r' && text[0] != '\n') {
+    if (text.size() == 1 && static_cast<unsigned char>(text[0]) < 0x80 && text[0] != '\r' &&
+        text[0] != '\n') {
         return static_cast<unsigned char>(text[0]);
     }
     return std::nullopt;

@@ -11,7 +11,9 @@ namespace {
 CLI::Validator PortValidator() {
     return CLI::Validator(
         [](std::string& text) {
-            return ParsePort(text) ? std::string() : "a port is usb (or 255) or a serial port number such as 3 or COM3";
+            return ParsePort(text)
+                       ? std::string()
+                       : "a port is usb (or 255) or a serial port number such as 3 or COM3";
         },
         "", "port");
 }
@@ -30,25 +32,29 @@ void Report(const Session& session, const char* format, ...) {
 
 void BuildCommandLine(CLI::App& app, Session& session) {
     app.description(
-        "termlink: work with a meter-reading handheld terminal from the shell, over USB or a serial port.\n"
+        "termlink: work with a meter-reading handheld terminal from the shell, over USB or a "
+        "serial port.\n"
         "Every command opens a link to the terminal, does its job and closes the link again.");
     // Global options may also follow the command: `termlink ls -p 3`.
     app.fallthrough();
     // Subcommands take this footer over when they are added.
-    app.footer("The terminal is chosen with -p PORT and -d DEVICE, before or after the command "
-               "(see termlink --help).");
+    app.footer(
+        "The terminal is chosen with -p PORT and -d DEVICE, before or after the command "
+        "(see termlink --help).");
     app.require_subcommand(1);
     app.get_formatter()->column_width(32);
-    app.set_version_flag("--version", "termlink " TERMLINK_VERSION, "Show the tool's version and exit.");
+    app.set_version_flag("--version", "termlink " TERMLINK_VERSION,
+                         "Show the tool's version and exit.");
 
     app.add_option("-p,--port", session.link.port,
                    "The terminal's port: usb (or 255) for USB, N or COMN for the serial port COMN. "
                    "Default: the first port where a terminal answers (USB, then COM1 to COM4).")
         ->check(PortValidator())
         ->type_name("PORT");
-    app.add_option("-d,--device", session.link.device,
-                   "Which USB terminal, when several are attached: its index, selector, device path or "
-                   "device folder name as `termlink devices` shows them. Implies -p usb.")
+    app.add_option(
+           "-d,--device", session.link.device,
+           "Which USB terminal, when several are attached: its index, selector, device path or "
+           "device folder name as `termlink devices` shows them. Implies -p usb.")
         ->type_name("DEVICE");
     app.add_flag("-q,--quiet", session.quiet,
                  "No progress bar and no success lines; failures are still reported on stderr.");

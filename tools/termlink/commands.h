@@ -33,11 +33,11 @@ inline constexpr const char* kGroupTables = "Tables on the PC (no terminal neede
 inline constexpr const char* kGroupHelp = "Help";
 
 void AddDiscoveryCommands(CLI::App& app, Session& session);  // ports, devices
-void AddFileCommands(CLI::App& app, Session& session);       // ls, stat, get, put, rm, restore, purge
-void AddDeviceCommands(CLI::App& app, Session& session);     // clock, run, info
-void AddTransferCommands(CLI::App& app, Session& session);   // mem, records
-void AddTableCommands(CLI::App& app, Session& session);      // dbf2txt, txt2dbf
-void AddDockCommands(CLI::App& app, Session& session);       // dock
-void AddHelpCommands(CLI::App& app, Session& session);       // error, help
+void AddFileCommands(CLI::App& app, Session& session);    // ls, stat, get, put, rm, restore, purge
+void AddDeviceCommands(CLI::App& app, Session& session);  // clock, run, info
+void AddTransferCommands(CLI::App& app, Session& session);  // mem, records
+void AddTableCommands(CLI::App& app, Session& session);     // dbf2txt, txt2dbf
+void AddDockCommands(CLI::App& app, Session& session);      // dock
+void AddHelpCommands(CLI::App& app, Session& session);      // error, help
 
 }  // namespace termlink::cli

@@ -32,8 +32,9 @@ bool ReadNumber(std::string_view text, std::size_t position, std::size_t digits,
 
 std::string FormatDateTime(const std::uint8_t* dateTime) {
     char text[48];
-    std::snprintf(text, sizeof text, "%04u-%02u-%02u %02u:%02u:%02u", 2000u + dateTime[0], unsigned{dateTime[1]},
-                  unsigned{dateTime[2]}, unsigned{dateTime[3]}, unsigned{dateTime[4]}, unsigned{dateTime[5]});
+    std::snprintf(text, sizeof text, "%04u-%02u-%02u %02u:%02u:%02u", 2000u + dateTime[0],
+                  unsigned{dateTime[1]}, unsigned{dateTime[2]}, unsigned{dateTime[3]},
+                  unsigned{dateTime[4]}, unsigned{dateTime[5]});
     return text;
 }
 
@@ -41,19 +42,21 @@ std::optional<TerminalDateTime> ParseDateTime(std::string_view text) {
     // YYYY-MM-DD HH:MM:SS
     // 0123456789012345678
     int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
-    if (text.size() != 19 || text[4] != '-' || text[7] != '-' || (text[10] != ' ' && text[10] != 'T') ||
-        text[13] != ':' || text[16] != ':' || !ReadNumber(text, 0, 4, year) || !ReadNumber(text, 5, 2, month) ||
-        !ReadNumber(text, 8, 2, day) || !ReadNumber(text, 11, 2, hour) || !ReadNumber(text, 14, 2, minute) ||
-        !ReadNumber(text, 17, 2, second)) {
+    if (text.size() != 19 || text[4] != '-' || text[7] != '-' ||
+        (text[10] != ' ' && text[10] != 'T') || text[13] != ':' || text[16] != ':' ||
+        !ReadNumber(text, 0, 4, year) || !ReadNumber(text, 5, 2, month) ||
+        !ReadNumber(text, 8, 2, day) || !ReadNumber(text, 11, 2, hour) ||
+        !ReadNumber(text, 14, 2, minute) || !ReadNumber(text, 17, 2, second)) {
         return std::nullopt;
     }
-    if (year < 2000 || year > 2099 || month < 1 || month > 12 || day < 1 || day > DaysInMonth(year, month) ||
-        hour > 23 || minute > 59 || second > 59) {
+    if (year < 2000 || year > 2099 || month < 1 || month > 12 || day < 1 ||
+        day > DaysInMonth(year, month) || hour > 23 || minute > 59 || second > 59) {
         return std::nullopt;
     }
-    return TerminalDateTime{static_cast<std::uint8_t>(year - 2000), static_cast<std::uint8_t>(month),
-                            static_cast<std::uint8_t>(day),         static_cast<std::uint8_t>(hour),
-                            static_cast<std::uint8_t>(minute),      static_cast<std::uint8_t>(second)};
+    return TerminalDateTime{
+        static_cast<std::uint8_t>(year - 2000), static_cast<std::uint8_t>(month),
+        static_cast<std::uint8_t>(day),         static_cast<std::uint8_t>(hour),
+        static_cast<std::uint8_t>(minute),      static_cast<std::uint8_t>(second)};
 }
 
 TerminalDateTime CurrentDateTime() {
@@ -65,11 +68,12 @@ TerminalDateTime CurrentDateTime() {
     localtime_r(&now, &local);
 #endif
     int year = local.tm_year + 1900;
-    return TerminalDateTime{static_cast<std::uint8_t>(year % 100), static_cast<std::uint8_t>(local.tm_mon + 1),
-                            static_cast<std::uint8_t>(local.tm_mday), static_cast<std::uint8_t>(local.tm_hour),
-                            static_cast<std::uint8_t>(local.tm_min),
-                            // a leap second (60) has no place on the terminal's clock
-                            static_cast<std::uint8_t>(local.tm_sec > 59 ? 59 : local.tm_sec)};
+    return TerminalDateTime{
+        static_cast<std::uint8_t>(year % 100), static_cast<std::uint8_t>(local.tm_mon + 1),
+        static_cast<std::uint8_t>(local.tm_mday), static_cast<std::uint8_t>(local.tm_hour),
+        static_cast<std::uint8_t>(local.tm_min),
+        // a leap second (60) has no place on the terminal's clock
+        static_cast<std::uint8_t>(local.tm_sec > 59 ? 59 : local.tm_sec)};
 }
 
 }  // namespace termlink::cli

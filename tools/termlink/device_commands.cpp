@@ -41,8 +41,10 @@ Outcome RunSetClock(const Session& session, const std::vector<std::string>& word
     } else if (std::optional<TerminalDateTime> parsed = ParseDateTime(text)) {
         dateTime = *parsed;
     } else {
-        Outcome outcome = UsageFailure(action, "'" + text + "' is not a valid date and time (years 2000 to 2099)");
-        outcome.hint = "Write it as YYYY-MM-DD HH:MM:SS, for example 2024-05-01 08:30:00, or say now.";
+        Outcome outcome = UsageFailure(
+            action, "'" + text + "' is not a valid date and time (years 2000 to 2099)");
+        outcome.hint =
+            "Write it as YYYY-MM-DD HH:MM:SS, for example 2024-05-01 08:30:00, or say now.";
         return outcome;
     }
     Target target;
@@ -71,7 +73,7 @@ Outcome RunStartProgram(const Session& session) {
 }
 
 struct InfoRequest {
-    std::string set;   // machine or system
+    std::string set;  // machine or system
     int item = 0;
     std::string text;  // --set
     bool write = false;
@@ -114,7 +116,8 @@ bool IsText(std::string_view bytes) {
     }
     std::string escaped = EscapeForDisplay(bytes);
     // Escaping only doubles backslashes in a text; any other escape marks binary bytes.
-    return escaped.size() == bytes.size() + static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\\'));
+    return escaped.size() ==
+           bytes.size() + static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\\'));
 }
 
 Outcome RunInfo(const Session& session, const InfoRequest& request) {
@@ -124,7 +127,8 @@ Outcome RunInfo(const Session& session, const InfoRequest& request) {
     if (request.write) {
         std::optional<std::string> gbk = GbkFromCommandLine(request.text);
         if (!gbk) {
-            return UsageFailure(action, "the text has characters that the terminal cannot store (GBK)");
+            return UsageFailure(action,
+                                "the text has characters that the terminal cannot store (GBK)");
         }
         if (gbk->size() >= kItemBufferBytes) {
             return UsageFailure(action, "an item holds at most 255 bytes");
@@ -141,14 +145,16 @@ Outcome RunInfo(const Session& session, const InfoRequest& request) {
         ItemBytes current = ReadItem(target, machine, request.item);
         if (current.code == TL_OK && data.size() > current.bytes.size()) {
             auto itemBytes = static_cast<unsigned>(current.bytes.size());
-            Print(stderr, "termlink: warning: %s holds %u %s; the text's %u bytes are cut to %u\n", action.c_str(),
-                  itemBytes, itemBytes == 1 ? "byte" : "bytes", static_cast<unsigned>(data.size()), itemBytes);
+            Print(stderr, "termlink: warning: %s holds %u %s; the text's %u bytes are cut to %u\n",
+                  action.c_str(), itemBytes, itemBytes == 1 ? "byte" : "bytes",
+                  static_cast<unsigned>(data.size()), itemBytes);
         }
         // The rest of the buffer is zeros: a shorter text is padded with them.
         char buffer[kItemBufferBytes] = {};
         std::memcpy(buffer, data.data(), data.size());
-        ResultCode code = machine ? tlSetMachInfoMul(target.port, request.item, buffer, target.deviceSelector)
-                                  : tlSetMachSysInfoMul(target.port, request.item, buffer, target.deviceSelector);
+        ResultCode code =
+            machine ? tlSetMachInfoMul(target.port, request.item, buffer, target.deviceSelector)
+                    : tlSetMachSysInfoMul(target.port, request.item, buffer, target.deviceSelector);
         if (code != TL_OK) {
             return Failure(action + " --set", code);
         }
@@ -161,7 +167,8 @@ Outcome RunInfo(const Session& session, const InfoRequest& request) {
     }
     const std::string& bytes = item.bytes;
     if (request.hex || !IsText(bytes)) {
-        Print(stdout, "%s\n", HexBytes(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()).c_str());
+        Print(stdout, "%s\n",
+              HexBytes(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()).c_str());
     } else {
         std::string text(bytes, 0, strnlen(bytes.c_str(), bytes.size()));
         Print(stdout, "%s\n", GbkForDisplay(EscapeForDisplay(text), stdout).c_str());
@@ -176,10 +183,12 @@ void AddDeviceCommands(CLI::App& app, Session& session) {
         "clock", "Show the terminal's clock (YYYY-MM-DD HH:MM:SS), or set it with `clock set`.");
     clock->group(kGroupDevice);
     clock->require_subcommand(0, 1);
-    CLI::App* set = clock->add_subcommand("set", "Set the terminal's clock to a date and time, or to the PC's time.");
+    CLI::App* set = clock->add_subcommand(
+        "set", "Set the terminal's clock to a date and time, or to the PC's time.");
     auto words = std::make_shared<std::vector<std::string>>();
-    set->add_option("WHEN", *words,
-                    "YYYY-MM-DD HH:MM:SS (as one argument or two), or now. Default: now, the PC's local time.");
+    set->add_option(
+        "WHEN", *words,
+        "YYYY-MM-DD HH:MM:SS (as one argument or two), or now. Default: now, the PC's local time.");
     set->callback([&session, words] { session.outcome = RunSetClock(session, *words); });
     clock->callback([&session, clock] {
         if (clock->get_subcommands().empty()) {
@@ -192,22 +201,28 @@ void AddDeviceCommands(CLI::App& app, Session& session) {
     run->callback([&session] { session.outcome = RunStartProgram(session); });
 
     CLI::App* info = app.add_subcommand(
-        "info", "Read one of the terminal's numbered information items, or write it with --set. The terminal "
-                "keeps two sets: machine information and system information. A text item is shown as text, "
-                "any other as hexadecimal bytes.");
+        "info",
+        "Read one of the terminal's numbered information items, or write it with --set. The "
+        "terminal "
+        "keeps two sets: machine information and system information. A text item is shown as text, "
+        "any other as hexadecimal bytes.");
     info->group(kGroupDevice);
     auto request = std::make_shared<InfoRequest>();
     info->add_option("SET", request->set, "Which set: machine or system.")
         ->required()
         ->check(CLI::IsMember({"machine", "system"}));
-    info->add_option("ITEM", request->item, "The item number, 0 to 255.")->required()->check(CLI::Range(0, 255));
+    info->add_option("ITEM", request->item, "The item number, 0 to 255.")
+        ->required()
+        ->check(CLI::Range(0, 255));
     CLI::Option* setOption =
-        info->add_option("--set", request->text, "Write TEXT into the item instead of reading it. The terminal "
-                                                 "takes as many bytes as the item is long (a longer text is "
-                                                 "cut, with a warning); missing bytes are zeros.");
+        info->add_option("--set", request->text,
+                         "Write TEXT into the item instead of reading it. The terminal "
+                         "takes as many bytes as the item is long (a longer text is "
+                         "cut, with a warning); missing bytes are zeros.");
     setOption->type_name("TEXT");
-    info->add_flag("--hex", request->hex,
-                   "Show the item's bytes in hexadecimal. Items that are not text are shown so anyway.");
+    info->add_flag(
+        "--hex", request->hex,
+        "Show the item's bytes in hexadecimal. Items that are not text are shown so anyway.");
     info->callback([&session, request, setOption] {
         request->write = setOption->count() > 0;
         session.outcome = RunInfo(session, *request);

@@ -26,7 +26,8 @@ Outcome RunPorts() {
     std::int32_t chosen = tlCheckPort();
     if (chosen < 0) {
         Outcome outcome = Failure("ports", chosen, "no terminal answers on USB or COM1 to COM4");
-        outcome.hint = "Connect and switch on the terminal; a serial terminal must be in its link mode.";
+        outcome.hint =
+            "Connect and switch on the terminal; a serial terminal must be in its link mode.";
         return outcome;
     }
     std::vector<std::int32_t> answering;
@@ -43,7 +44,8 @@ Outcome RunPorts() {
     for (std::int32_t port : answering) {
         std::string line = "port " + std::to_string(port) + " (" + PortName(port) + ")";
         if (port == TL_USB_PORT) {
-            line += ": " + std::to_string(usbTerminals) + (usbTerminals == 1 ? " terminal" : " terminals");
+            line += ": " + std::to_string(usbTerminals) +
+                    (usbTerminals == 1 ? " terminal" : " terminals");
         }
         if (port == chosen) {
             line += "  <- used when no -p is given";
@@ -72,17 +74,20 @@ Outcome RunDevices() {
 }  // namespace
 
 void AddDiscoveryCommands(CLI::App& app, Session& session) {
-    CLI::App* ports = app.add_subcommand(
-        "ports", "List the ports where a terminal answers, USB (port 255) and COM1 to COM4, and mark the one a "
-                 "command without -p uses: the first that answers, USB first.");
+    CLI::App* ports =
+        app.add_subcommand("ports",
+                           "List the ports where a terminal answers, USB (port 255) and COM1 to "
+                           "COM4, and mark the one a "
+                           "command without -p uses: the first that answers, USB first.");
     ports->group(kGroupDiscovery);
     ports->callback([&session] { session.outcome = RunPorts(); });
 
-    CLI::App* devices = app.add_subcommand(
-        "devices",
-        "List the attached USB terminals with their index, selector and device path. Pass any of them (or "
-        "the last part of the path) to -d to pick one terminal when several are attached; without -d the "
-        "first one is used.");
+    CLI::App* devices = app.add_subcommand("devices",
+                                           "List the attached USB terminals with their index, "
+                                           "selector and device path. Pass any of them (or "
+                                           "the last part of the path) to -d to pick one terminal "
+                                           "when several are attached; without -d the "
+                                           "first one is used.");
     devices->group(kGroupDiscovery);
     devices->callback([&session] { session.outcome = RunDevices(); });
 }

@@ -9,7 +9,8 @@ void DockBoard::Update(const std::string& key, bool announce, Change change) {
     DockRow copy;
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        auto row = std::find_if(rows_.begin(), rows_.end(), [&](const DockRow& r) { return r.key == key; });
+        auto row = std::find_if(rows_.begin(), rows_.end(),
+                                [&](const DockRow& r) { return r.key == key; });
         if (row == rows_.end()) {
             rows_.push_back(DockRow{});
             row = rows_.end() - 1;
@@ -34,7 +35,8 @@ void DockBoard::SetNumber(const std::string& key, const std::string& number) {
     Update(key, false, [&](DockRow& row) { row.number = number; });
 }
 
-void DockBoard::SetAction(const std::string& key, const std::string& action, std::uint64_t bytesTotal) {
+void DockBoard::SetAction(const std::string& key, const std::string& action,
+                          std::uint64_t bytesTotal) {
     Update(key, true, [&](DockRow& row) {
         row.action = action;
         row.bytesDone = 0;
@@ -43,7 +45,8 @@ void DockBoard::SetAction(const std::string& key, const std::string& action, std
     });
 }
 
-void DockBoard::SetProgress(const std::string& key, std::uint64_t bytesDone, double bytesPerSecond) {
+void DockBoard::SetProgress(const std::string& key, std::uint64_t bytesDone,
+                            double bytesPerSecond) {
     Update(key, false, [&](DockRow& row) {
         row.bytesDone = bytesDone;
         row.bytesPerSecond = bytesPerSecond;
@@ -66,10 +69,10 @@ std::vector<DockRow> DockBoard::Rows() const {
 
 std::string StateText(const DockRow& row) {
     switch (row.state) {
-        case DockState::Working: return "working";
-        case DockState::Done: return "done - unplug";
-        case DockState::Failed: return "failed: " + row.failure;
-        case DockState::Stopped: return "stopped";
+    case DockState::Working: return "working";
+    case DockState::Done: return "done - unplug";
+    case DockState::Failed: return "failed: " + row.failure;
+    case DockState::Stopped: return "stopped";
     }
     return {};
 }

@@ -17,14 +17,14 @@ namespace termlink::cli {
 enum class DockState { Working, Done, Failed, Stopped };
 
 struct DockRow {
-    std::string key;          // which link: "usb:<selector>" or "COM3"
-    std::string number;       // the terminal's number, escaped for display; empty until read
-    std::string action;       // what the job does now, e.g. "fetch reads.dbf"
+    std::string key;     // which link: "usb:<selector>" or "COM3"
+    std::string number;  // the terminal's number, escaped for display; empty until read
+    std::string action;  // what the job does now, e.g. "fetch reads.dbf"
     std::uint64_t bytesDone = 0;
     std::uint64_t bytesTotal = 0;  // of the current transfer; 0 when none
     double bytesPerSecond = 0;
     DockState state = DockState::Working;
-    std::string failure;      // when Failed: the code's name, or the reason
+    std::string failure;  // when Failed: the code's name, or the reason
 };
 
 class DockBoard {

@@ -40,7 +40,10 @@ class Dock {
 public:
     Dock(const DockCommandOptions& options, std::vector<std::int32_t> serialPorts, DockLog& log,
          const std::atomic<bool>& stopRequested)
-        : options_(options), serialPorts_(std::move(serialPorts)), log_(log), stopRequested_(stopRequested) {}
+        : options_(options),
+          serialPorts_(std::move(serialPorts)),
+          log_(log),
+          stopRequested_(stopRequested) {}
 
     Outcome Run();
 
@@ -179,9 +182,9 @@ Outcome Dock::Summary() {
         totals.filesFetched += more.filesFetched;
         totals.bytesFetched += more.bytesFetched;
         switch (docking.job->State()) {
-            case DockState::Done: ++done; break;
-            case DockState::Failed: ++failed; break;
-            default: ++stopped; break;
+        case DockState::Done: ++done; break;
+        case DockState::Failed: ++failed; break;
+        default: ++stopped; break;
         }
     }
     if (dockings_.empty()) {
@@ -189,21 +192,22 @@ Outcome Dock::Summary() {
         return Success();
     }
     std::printf("docked %u terminal%s (%u job%s): %u done, %u failed, %u stopped\n",
-                static_cast<unsigned>(dockings_.size()),
-                dockings_.size() == 1 ? "" : "s", jobsRun_, jobsRun_ == 1 ? "" : "s", done, failed, stopped);
+                static_cast<unsigned>(dockings_.size()), dockings_.size() == 1 ? "" : "s", jobsRun_,
+                jobsRun_ == 1 ? "" : "s", done, failed, stopped);
     std::printf("sent %u file%s (%llu bytes), fetched %u file%s (%llu bytes)\n", totals.filesSent,
                 totals.filesSent == 1 ? "" : "s", static_cast<unsigned long long>(totals.bytesSent),
                 totals.filesFetched, totals.filesFetched == 1 ? "" : "s",
                 static_cast<unsigned long long>(totals.bytesFetched));
     for (const DockRow& row : board_.Rows()) {
         if (row.state == DockState::Failed) {
-            std::printf("  %s %s %s\n", row.key.c_str(), row.number.empty() ? "?" : row.number.c_str(),
-                        StateText(row).c_str());
+            std::printf("  %s %s %s\n", row.key.c_str(),
+                        row.number.empty() ? "?" : row.number.c_str(), StateText(row).c_str());
         }
     }
     if (failed > 0) {
-        Outcome outcome = Failure("dock", std::to_string(failed) + " of " + std::to_string(dockings_.size()) +
-                                              " terminals failed");
+        Outcome outcome =
+            Failure("dock", std::to_string(failed) + " of " + std::to_string(dockings_.size()) +
+                                " terminals failed");
         outcome.hint = "dock.log in the folder holds each action and its result.";
         return outcome;
     }
@@ -245,34 +249,46 @@ Outcome RunDock(const Session& session, const DockCommandOptions& options) {
 }  // namespace
 
 void AddDockCommands(CLI::App& app, Session& session) {
-    CLI::App* dock = app.add_subcommand(
-        "dock", "Serve every terminal that is docked, each on its own thread: send it FOLDER/out/<number>/ and "
-                "FOLDER/out/all/, fetch its files into FOLDER/in/<number>/<date>/, set its clock, and log each "
-                "action in FOLDER/dock.log. Runs until Ctrl-C, or with --once serves the terminals attached now.");
+    CLI::App* dock = app.add_subcommand("dock",
+                                        "Serve every terminal that is docked, each on its own "
+                                        "thread: send it FOLDER/out/<number>/ and "
+                                        "FOLDER/out/all/, fetch its files into "
+                                        "FOLDER/in/<number>/<date>/, set its clock, and log each "
+                                        "action in FOLDER/dock.log. Runs until Ctrl-C, or with "
+                                        "--once serves the terminals attached now.");
     dock->group(kGroupDock);
-    dock->footer("A terminal is named by its number (system item 6). The live view shows one row per terminal; "
-                 "when output is not a terminal, one line per action. Ctrl-C starts nothing new, lets the "
-                 "transfers under way end and reports what was done.");
+    dock->footer(
+        "A terminal is named by its number (system item 6). The live view shows one row per "
+        "terminal; "
+        "when output is not a terminal, one line per action. Ctrl-C starts nothing new, lets the "
+        "transfers under way end and reports what was done.");
     auto options = std::make_shared<DockCommandOptions>();
     options->settings.fetchPatterns = {"*"};
-    dock->add_option("FOLDER", options->settings.folder, "The office folder: out/, in/ and dock.log.")->required();
+    dock->add_option("FOLDER", options->settings.folder,
+                     "The office folder: out/, in/ and dock.log.")
+        ->required();
     dock->add_option("-p,--port", options->ports,
-                     "Also watch this serial port (N or COMN); repeatable. USB terminals are always watched.")
+                     "Also watch this serial port (N or COMN); repeatable. USB terminals are "
+                     "always watched.")
         ->check(CLI::Validator(
             [](std::string& text) {
-                return ParsePort(text) ? std::string() : "a port is a serial port number such as 3 or COM3";
+                return ParsePort(text) ? std::string()
+                                       : "a port is a serial port number such as 3 or COM3";
             },
             "", "port"))
         ->type_name("PORT");
-    dock->add_flag("--force", options->settings.force,
-                   "Send every file, also one the terminal has with the same size and a newer date.");
+    dock->add_flag(
+        "--force", options->settings.force,
+        "Send every file, also one the terminal has with the same size and a newer date.");
     dock->add_option("--fetch", options->settings.fetchPatterns,
-                     "Fetch the terminal files that match PATTERN (* and ?, any case); repeatable. Default: all.")
+                     "Fetch the terminal files that match PATTERN (* and ?, any case); repeatable. "
+                     "Default: all.")
         ->type_name("PATTERN");
     auto noClock = std::make_shared<bool>(false);
     dock->add_flag("--no-clock", *noClock, "Leave the terminals' clocks as they are.");
-    dock->add_flag("--once", options->once,
-                   "Serve the terminals attached now and exit with a summary: status 1 when one failed.");
+    dock->add_flag(
+        "--once", options->once,
+        "Serve the terminals attached now and exit with a summary: status 1 when one failed.");
     dock->callback([&session, options, noClock] {
         options->settings.setClock = !*noClock;
         session.outcome = RunDock(session, *options);

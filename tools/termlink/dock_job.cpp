@@ -42,8 +42,9 @@ std::int64_t NowMs() {
 
 // Codes that say the terminal is gone or does not answer: nothing more can be done with it.
 bool LinkLost(ResultCode code) {
-    return code == TL_TIMEOUT || code == TL_PROTOCOL_ERROR || code == TL_PORT_IN_USE || code == TL_NO_DEVICE ||
-           code == TL_WRITE_FAILED || code == TL_READ_FAILED || code == TL_PORT_INIT_ERROR;
+    return code == TL_TIMEOUT || code == TL_PROTOCOL_ERROR || code == TL_PORT_IN_USE ||
+           code == TL_NO_DEVICE || code == TL_WRITE_FAILED || code == TL_READ_FAILED ||
+           code == TL_PORT_INIT_ERROR;
 }
 
 std::string CodeText(ResultCode code) {
@@ -85,7 +86,8 @@ DockJob::~DockJob() {
 }
 
 void DockJob::OnPercent(int percent) {
-    std::uint64_t done = transferTotal_ * static_cast<std::uint64_t>(std::clamp(percent, 0, 100)) / 100;
+    std::uint64_t done =
+        transferTotal_ * static_cast<std::uint64_t>(std::clamp(percent, 0, 100)) / 100;
     double seconds = static_cast<double>(NowMs() - transferStartMs_) / 1000.0;
     board_.SetProgress(link_.key, done, seconds > 0 ? static_cast<double>(done) / seconds : 0);
 }
@@ -161,7 +163,8 @@ bool DockJob::ReadNumber() {
     // The number names the terminal's folders on the PC: it must be one plain folder name.
     NameRefusal refusal = CheckPcFileName(number_);
     if (refusal != NameRefusal::kAccepted) {
-        Record("read number", 0, TL_OK, std::string("cannot name a folder: ") + NameRefusalText(refusal));
+        Record("read number", 0, TL_OK,
+               std::string("cannot name a folder: ") + NameRefusalText(refusal));
         return false;
     }
     log_.Write(shownNumber_, "read number", 0, "ok: link " + link_.key);
@@ -190,7 +193,8 @@ DockJob::Step DockJob::SendFiles(std::vector<std::string>& handedOut) {
         Record("list files", 0, code);
         return Step::Stop;
     }
-    onTerminal_ = TerminalFilesOf(records.data(), std::min<std::size_t>(std::max(count, 0), kMaxFiles));
+    onTerminal_ =
+        TerminalFilesOf(records.data(), std::min<std::size_t>(std::max(count, 0), kMaxFiles));
     std::string error;
     std::filesystem::path out = std::filesystem::path(settings_.folder) / "out";
     std::vector<OutgoingFile> outgoing = ListOutgoing(out.string(), number_, error);
@@ -219,7 +223,8 @@ DockJob::Step DockJob::SendFiles(std::vector<std::string>& handedOut) {
             continue;
         }
         BeginAction(action, file.size);
-        code = tlDownloadFileMul(link_.port, file.path.c_str(), file.terminalName.c_str(), link_.selector);
+        code = tlDownloadFileMul(link_.port, file.path.c_str(), file.terminalName.c_str(),
+                                 link_.selector);
         if (code == TL_OK) {
             ++totals_.filesSent;
             totals_.bytesSent += file.size;
@@ -233,11 +238,13 @@ DockJob::Step DockJob::SendFiles(std::vector<std::string>& handedOut) {
 
 DockJob::Step DockJob::FetchFiles(const std::vector<std::string>& handedOut) {
     std::vector<TerminalFile> fetches =
-        PlanFetches(onTerminal_, settings_.fetchPatterns, std::set<std::string>(handedOut.begin(), handedOut.end()));
+        PlanFetches(onTerminal_, settings_.fetchPatterns,
+                    std::set<std::string>(handedOut.begin(), handedOut.end()));
     if (fetches.empty()) {
         return Step::Go;
     }
-    std::filesystem::path folder = std::filesystem::path(settings_.folder) / "in" / number_ / Today();
+    std::filesystem::path folder =
+        std::filesystem::path(settings_.folder) / "in" / number_ / Today();
     std::error_code made;
     std::filesystem::create_directories(folder, made);
     if (made) {
@@ -259,7 +266,8 @@ DockJob::Step DockJob::FetchFiles(const std::vector<std::string>& handedOut) {
         // A part file beside the target, renamed only once the whole file has arrived.
         ReplacementFile part((folder / file.name).string());
         PartFileGuard removedOnInterruption(part.TemporaryPath().c_str());
-        ResultCode code = tlUploadFileMul(link_.port, file.name.c_str(), part.TemporaryPath().c_str(), link_.selector);
+        ResultCode code = tlUploadFileMul(link_.port, file.name.c_str(),
+                                          part.TemporaryPath().c_str(), link_.selector);
         std::string reason;
         if (code == TL_OK && !part.Commit(reason)) {
             Record(action, 0, TL_OK, reason);

@@ -65,7 +65,8 @@ private:
     Step FetchFiles(const std::vector<std::string>& handedOut);
     // Logs the action's result; a failure marks the job failed, and a failure of the link
     // (the terminal gone or not answering) ends it.
-    Step Record(const std::string& action, std::uint64_t bytes, ResultCode code, const std::string& reason = {});
+    Step Record(const std::string& action, std::uint64_t bytes, ResultCode code,
+                const std::string& reason = {});
     void Fail(ResultCode code, const std::string& reason);
     void BeginAction(const std::string& action, std::uint64_t bytesTotal);
 

@@ -17,8 +17,8 @@ void DockLog::Write(const std::string& terminal, const std::string& action, std:
 #endif
     char stamp[32];
     std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", &local);
-    std::string line = std::string(stamp) + "\t" + terminal + "\t" + action + "\t" + std::to_string(bytes) + "\t" +
-                       result + "\n";
+    std::string line = std::string(stamp) + "\t" + terminal + "\t" + action + "\t" +
+                       std::to_string(bytes) + "\t" + result + "\n";
     std::lock_guard<std::mutex> lock(mutex_);
     if (file_) {
         // One write and a flush per line: a log read while the dock runs (or after it was

@@ -22,11 +22,13 @@ std::string Lowered(std::string text) {
 // from now is close enough for dates shown to the second.
 std::time_t ToTimeT(fs::file_time_type stamp) {
     auto system = std::chrono::system_clock::now() +
-                  std::chrono::duration_cast<std::chrono::system_clock::duration>(stamp - fs::file_time_type::clock::now());
+                  std::chrono::duration_cast<std::chrono::system_clock::duration>(
+                      stamp - fs::file_time_type::clock::now());
     return std::chrono::system_clock::to_time_t(system);
 }
 
-void AddFolder(const fs::path& folder, std::map<std::string, OutgoingFile>& files, std::string& error) {
+void AddFolder(const fs::path& folder, std::map<std::string, OutgoingFile>& files,
+               std::string& error) {
     std::error_code code;
     if (!fs::is_directory(folder, code)) {
         return;
@@ -59,7 +61,8 @@ bool MatchFrom(std::string_view name, std::string_view pattern) {
         if (p < pattern.size() && pattern[p] == '*') {
             starAt = p++;
             resumeAt = n;
-        } else if (p < pattern.size() && (pattern[p] == '?' || Lower(pattern[p]) == Lower(name[n]))) {
+        } else if (p < pattern.size() &&
+                   (pattern[p] == '?' || Lower(pattern[p]) == Lower(name[n]))) {
             ++p;
             ++n;
         } else if (starAt != std::string_view::npos) {
@@ -77,7 +80,8 @@ bool MatchFrom(std::string_view name, std::string_view pattern) {
 
 }  // namespace
 
-std::vector<OutgoingFile> ListOutgoing(const std::string& outFolder, const std::string& number, std::string& error) {
+std::vector<OutgoingFile> ListOutgoing(const std::string& outFolder, const std::string& number,
+                                       std::string& error) {
     error.clear();
     std::map<std::string, OutgoingFile> files;
     AddFolder(fs::path(outFolder) / "all", files, error);
@@ -104,8 +108,8 @@ std::vector<TerminalFile> TerminalFilesOf(const FileInfoRecord* records, std::si
 }
 
 std::time_t TerminalTimeOf(const std::uint8_t* dateTime) {
-    if (dateTime[1] < 1 || dateTime[1] > 12 || dateTime[2] < 1 || dateTime[2] > 31 || dateTime[3] > 23 ||
-        dateTime[4] > 59 || dateTime[5] > 59) {
+    if (dateTime[1] < 1 || dateTime[1] > 12 || dateTime[2] < 1 || dateTime[2] > 31 ||
+        dateTime[3] > 23 || dateTime[4] > 59 || dateTime[5] > 59) {
         return -1;
     }
     std::tm local{};
@@ -119,12 +123,14 @@ std::time_t TerminalTimeOf(const std::uint8_t* dateTime) {
     return std::mktime(&local);
 }
 
-bool NeedsSending(const OutgoingFile& file, const std::vector<TerminalFile>& onTerminal, bool force) {
+bool NeedsSending(const OutgoingFile& file, const std::vector<TerminalFile>& onTerminal,
+                  bool force) {
     if (force) {
         return true;
     }
-    auto there = std::find_if(onTerminal.begin(), onTerminal.end(),
-                              [&](const TerminalFile& candidate) { return candidate.name == file.terminalName; });
+    auto there = std::find_if(
+        onTerminal.begin(), onTerminal.end(),
+        [&](const TerminalFile& candidate) { return candidate.name == file.terminalName; });
     if (there == onTerminal.end() || there->size != file.size) {
         return true;
     }
@@ -132,7 +138,9 @@ bool NeedsSending(const OutgoingFile& file, const std::vector<TerminalFile>& onT
     return stored == -1 || file.modified > stored;
 }
 
-bool MatchesPattern(std::string_view name, std::string_view pattern) { return MatchFrom(name, pattern); }
+bool MatchesPattern(std::string_view name, std::string_view pattern) {
+    return MatchFrom(name, pattern);
+}
 
 std::vector<TerminalFile> PlanFetches(const std::vector<TerminalFile>& onTerminal,
                                       const std::vector<std::string>& patterns,
@@ -142,8 +150,9 @@ std::vector<TerminalFile> PlanFetches(const std::vector<TerminalFile>& onTermina
         if (outgoingNames.count(file.name) != 0) {
             continue;
         }
-        if (std::any_of(patterns.begin(), patterns.end(),
-                        [&](const std::string& pattern) { return MatchesPattern(file.name, pattern); })) {
+        if (std::any_of(patterns.begin(), patterns.end(), [&](const std::string& pattern) {
+                return MatchesPattern(file.name, pattern);
+            })) {
             fetches.push_back(file);
         }
     }

@@ -24,7 +24,8 @@ struct OutgoingFile {
 // The files of FOLDER/out/all/ and FOLDER/out/<number>/, in name order; a name in the
 // terminal's own folder wins over the same name in all/. A missing folder holds no files.
 // Empty error on success.
-std::vector<OutgoingFile> ListOutgoing(const std::string& outFolder, const std::string& number, std::string& error);
+std::vector<OutgoingFile> ListOutgoing(const std::string& outFolder, const std::string& number,
+                                       std::string& error);
 
 // A terminal's file as its list shows it; the name is the record's, without its zero bytes.
 struct TerminalFile {
@@ -38,7 +39,8 @@ std::vector<TerminalFile> TerminalFilesOf(const FileInfoRecord* records, std::si
 // or a PC file changed after the terminal's copy was stored. The terminal dates a file with its
 // own clock when the file arrives (the dock sets that clock first), so the dates of the two
 // copies never match; the PC file is newer than the copy only when it changed since.
-bool NeedsSending(const OutgoingFile& file, const std::vector<TerminalFile>& onTerminal, bool force);
+bool NeedsSending(const OutgoingFile& file, const std::vector<TerminalFile>& onTerminal,
+                  bool force);
 
 // A shell pattern over one name: '*' any run of characters, '?' one byte; letters match in
 // either case (the terminal stores names in lower case).

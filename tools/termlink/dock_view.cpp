@@ -16,7 +16,8 @@ std::string Bytes(double bytes) {
 }
 
 std::string Column(const std::string& text, std::size_t width) {
-    return text.size() >= width ? text.substr(0, width - 1) + " " : text + std::string(width - text.size(), ' ');
+    return text.size() >= width ? text.substr(0, width - 1) + " "
+                                : text + std::string(width - text.size(), ' ');
 }
 
 }  // namespace
@@ -25,17 +26,18 @@ std::string ProgressText(const DockRow& row) {
     if (row.bytesTotal == 0 || row.state != DockState::Working) {
         return {};
     }
-    return Bytes(static_cast<double>(row.bytesDone)) + "/" + Bytes(static_cast<double>(row.bytesTotal)) + " " +
-           Bytes(row.bytesPerSecond) + "/s";
+    return Bytes(static_cast<double>(row.bytesDone)) + "/" +
+           Bytes(static_cast<double>(row.bytesTotal)) + " " + Bytes(row.bytesPerSecond) + "/s";
 }
 
 std::string DockHeading() {
-    return Column("NUMBER", 14) + Column("LINK", 14) + Column("ACTION", 30) + Column("PROGRESS", 32) + "STATE";
+    return Column("NUMBER", 14) + Column("LINK", 14) + Column("ACTION", 30) +
+           Column("PROGRESS", 32) + "STATE";
 }
 
 std::string DockRowText(const DockRow& row) {
-    return Column(row.number.empty() ? "?" : row.number, 14) + Column(row.key, 14) + Column(row.action, 30) +
-           Column(ProgressText(row), 32) + StateText(row);
+    return Column(row.number.empty() ? "?" : row.number, 14) + Column(row.key, 14) +
+           Column(row.action, 30) + Column(ProgressText(row), 32) + StateText(row);
 }
 
 std::string PlainLine(const DockRow& row) {

@@ -14,14 +14,16 @@ constexpr std::size_t kMaxTerminals = 256;
 
 std::string UsbKey(std::int32_t selector) { return "usb:" + std::to_string(selector); }
 
-std::vector<DockLink> DockedTerminals(const std::vector<std::int32_t>& serialPorts, const std::set<std::string>& busy) {
+std::vector<DockLink> DockedTerminals(const std::vector<std::int32_t>& serialPorts,
+                                      const std::set<std::string>& busy) {
     std::vector<DockLink> links;
     std::vector<TerminalListEntry> entries(kMaxTerminals);
     std::int32_t count = 0;
     if (tlGetMachListMul(entries.data(), &count) == TL_OK) {
         std::size_t listed = std::min<std::size_t>(std::max(count, 0), kMaxTerminals);
         for (std::size_t i = 0; i < listed; ++i) {
-            links.push_back(DockLink{TL_USB_PORT, entries[i].selector, UsbKey(entries[i].selector)});
+            links.push_back(
+                DockLink{TL_USB_PORT, entries[i].selector, UsbKey(entries[i].selector)});
         }
     }
     for (std::int32_t port : serialPorts) {

@@ -16,6 +16,7 @@ std::string UsbKey(std::int32_t selector);  // "usb:2903"
 // serialPorts: the ports to look at. A serial port in `busy` (a job holds it, and a COM port
 // opens only once) counts as docked without asking; every other one is asked for the
 // terminal's number, which takes a moment when nothing answers.
-std::vector<DockLink> DockedTerminals(const std::vector<std::int32_t>& serialPorts, const std::set<std::string>& busy);
+std::vector<DockLink> DockedTerminals(const std::vector<std::int32_t>& serialPorts,
+                                      const std::set<std::string>& busy);
 
 }  // namespace termlink::cli

@@ -14,7 +14,8 @@ std::string RecordName(const FileInfoRecord& record, std::FILE* stream) {
     return GbkForDisplay(EscapeForDisplay(name), stream);
 }
 
-void PrintFileTable(const FileInfoRecord* records, std::size_t count, bool deleted, std::FILE* stream) {
+void PrintFileTable(const FileInfoRecord* records, std::size_t count, bool deleted,
+                    std::FILE* stream) {
     if (count == 0) {
         Print(stream, "%s", deleted ? "No deleted files.\n" : "No files.\n");
         return;
@@ -24,19 +25,20 @@ void PrintFileTable(const FileInfoRecord* records, std::size_t count, bool delet
     for (std::size_t i = 0; i < count; ++i) {
         const FileInfoRecord& record = records[i];
         Print(stream, "%6u %10lu  %-19s  %s\n", static_cast<unsigned>(record.number),
-                     static_cast<unsigned long>(record.size), FormatDateTime(record.dateTime).c_str(),
-                     RecordName(record, stream).c_str());
+              static_cast<unsigned long>(record.size), FormatDateTime(record.dateTime).c_str(),
+              RecordName(record, stream).c_str());
         total += record.size;
     }
     Print(stream, "%u %s, %llu %s\n", static_cast<unsigned>(count),
-          count == 1 ? (deleted ? "deleted file" : "file") : (deleted ? "deleted files" : "files"), total,
-          total == 1 ? "byte" : "bytes");
+          count == 1 ? (deleted ? "deleted file" : "file") : (deleted ? "deleted files" : "files"),
+          total, total == 1 ? "byte" : "bytes");
 }
 
 void PrintFileDetails(const FileInfoRecord& record, std::FILE* stream) {
     Print(stream, "name:    %s\n", RecordName(record, stream).c_str());
     Print(stream, "number:  %u\n", static_cast<unsigned>(record.number));
-    Print(stream, "size:    %lu %s\n", static_cast<unsigned long>(record.size), record.size == 1 ? "byte" : "bytes");
+    Print(stream, "size:    %lu %s\n", static_cast<unsigned long>(record.size),
+          record.size == 1 ? "byte" : "bytes");
     Print(stream, "date:    %s\n", FormatDateTime(record.dateTime).c_str());
     Print(stream, "aux:     %s\n", HexBytes(record.aux, sizeof record.aux).c_str());
 }

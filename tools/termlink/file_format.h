@@ -13,7 +13,8 @@ namespace termlink::cli {
 std::string RecordName(const FileInfoRecord& record, std::FILE* stream);
 
 // "NUMBER SIZE DATE NAME" lines and a total line; "No files." when count is 0.
-void PrintFileTable(const FileInfoRecord* records, std::size_t count, bool deleted, std::FILE* stream);
+void PrintFileTable(const FileInfoRecord* records, std::size_t count, bool deleted,
+                    std::FILE* stream);
 
 // name, number, size, date and the further file data, one per line.
 void PrintFileDetails(const FileInfoRecord& record, std::FILE* stream);

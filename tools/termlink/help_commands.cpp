@@ -25,8 +25,7 @@ Outcome RunHelp(CLI::App& app, const std::vector<std::string>& words) {
         CLI::App* next = nullptr;
         try {
             next = command->get_subcommand(word);
-        } catch (const CLI::OptionNotFound&) {
-        }
+        } catch (const CLI::OptionNotFound&) {}
         if (next == nullptr) {
             Outcome outcome = Failure("help " + word, "there is no such command");
             outcome.hint = "`termlink --help` lists the commands.";
@@ -40,7 +39,8 @@ Outcome RunHelp(CLI::App& app, const std::vector<std::string>& words) {
     }
     // The tool's own help straight from the formatter: App::help() would show the help of the
     // command that runs, this one.
-    WriteText(stdout, command == &app ? app.get_formatter()->make_help(&app, "termlink", CLI::AppFormatMode::Normal)
+    WriteText(stdout, command == &app ? app.get_formatter()->make_help(&app, "termlink",
+                                                                       CLI::AppFormatMode::Normal)
                                       : command->help(path));
     return Success();
 }
@@ -56,7 +56,8 @@ void AddHelpCommands(CLI::App& app, Session& session) {
     error->add_option("CODE", *code, "The result code, e.g. -102.")->required();
     error->callback([&session, code] { session.outcome = RunError(*code); });
 
-    CLI::App* help = app.add_subcommand("help", "Show the help of the tool or of a command, e.g. `termlink help get`.");
+    CLI::App* help = app.add_subcommand(
+        "help", "Show the help of the tool or of a command, e.g. `termlink help get`.");
     help->group(kGroupHelp);
     help->footer("");
     auto words = std::make_shared<std::vector<std::string>>();

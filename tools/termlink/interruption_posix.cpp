@@ -61,7 +61,8 @@ void OnInterruption(int signal) {
         WriteAll(descriptor, "\r", 1);
     }
     static const char kMessage[] =
-        "termlink: interrupted; the terminal stays busy with the abandoned command for a few seconds\n";
+        "termlink: interrupted; the terminal stays busy with the abandoned command for a few "
+        "seconds\n";
     WriteAll(STDERR_FILENO, kMessage, sizeof kMessage - 1);
     _exit(128 + signal);
 }
@@ -77,7 +78,9 @@ void InstallInterruptionCleanup() {
     }
 }
 
-DeferredInterruption::DeferredInterruption(std::atomic<bool>& requested) { deferredTo.store(&requested); }
+DeferredInterruption::DeferredInterruption(std::atomic<bool>& requested) {
+    deferredTo.store(&requested);
+}
 
 DeferredInterruption::~DeferredInterruption() { deferredTo.store(nullptr); }
 

@@ -46,7 +46,8 @@ BOOL WINAPI OnInterruption(DWORD event) {
         WriteFile(error, blank.data(), static_cast<DWORD>(blank.size()), &written, nullptr);
     }
     static const char kMessage[] =
-        "termlink: interrupted; the terminal stays busy with the abandoned command for a few seconds\r\n";
+        "termlink: interrupted; the terminal stays busy with the abandoned command for a few "
+        "seconds\r\n";
     WriteFile(error, kMessage, sizeof kMessage - 1, &written, nullptr);
     // Ends at once, as a signal would: the library's exchange on the main thread is abandoned,
     // its handles closed by the system.
@@ -58,7 +59,9 @@ BOOL WINAPI OnInterruption(DWORD event) {
 
 void InstallInterruptionCleanup() { SetConsoleCtrlHandler(&OnInterruption, TRUE); }
 
-DeferredInterruption::DeferredInterruption(std::atomic<bool>& requested) { deferredTo.store(&requested); }
+DeferredInterruption::DeferredInterruption(std::atomic<bool>& requested) {
+    deferredTo.store(&requested);
+}
 
 DeferredInterruption::~DeferredInterruption() { deferredTo.store(nullptr); }
 

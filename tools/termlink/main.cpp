@@ -30,7 +30,8 @@ int main(int argc, char** argv) {
             return app.exit(error);
         }
         // A word that names no command is left over; say so rather than "a command is required".
-        if (app.get_subcommands().empty() && !app.remaining().empty() && app.remaining().front().front() != '-') {
+        if (app.get_subcommands().empty() && !app.remaining().empty() &&
+            app.remaining().front().front() != '-') {
             Print(stderr, "termlink: unknown command '%s'; `termlink --help` lists the commands\n",
                   CommandLineForDisplay(app.remaining().front()).c_str());
             return kExitUsage;

@@ -26,19 +26,19 @@ Outcome UsageFailure(std::string action, std::string reason) {
 
 const char* ResultCodeName(ResultCode code) {
     switch (code) {
-        case TL_OK: return "Ok";
-        case TL_INVALID_PARAMETER: return "InvalidParameter";
-        case TL_FILE_FORMAT_ERROR: return "FileFormatError";
-        case TL_TIMEOUT: return "Timeout";
-        case TL_PROTOCOL_ERROR: return "ProtocolError";
-        case TL_FILE_OPEN_ERROR: return "FileOpenError";
-        case TL_PORT_INIT_ERROR: return "PortInitError";
-        case TL_PORT_IN_USE: return "PortInUse";
-        case TL_NO_DEVICE: return "NoDevice";
-        case TL_WRITE_FAILED: return "WriteFailed";
-        case TL_READ_FAILED: return "ReadFailed";
-        case TL_LEGACY_UNAVAILABLE: return "LegacyUnavailable";
-        default: return nullptr;
+    case TL_OK: return "Ok";
+    case TL_INVALID_PARAMETER: return "InvalidParameter";
+    case TL_FILE_FORMAT_ERROR: return "FileFormatError";
+    case TL_TIMEOUT: return "Timeout";
+    case TL_PROTOCOL_ERROR: return "ProtocolError";
+    case TL_FILE_OPEN_ERROR: return "FileOpenError";
+    case TL_PORT_INIT_ERROR: return "PortInitError";
+    case TL_PORT_IN_USE: return "PortInUse";
+    case TL_NO_DEVICE: return "NoDevice";
+    case TL_WRITE_FAILED: return "WriteFailed";
+    case TL_READ_FAILED: return "ReadFailed";
+    case TL_LEGACY_UNAVAILABLE: return "LegacyUnavailable";
+    default: return nullptr;
     }
 }
 
@@ -59,8 +59,9 @@ void PrintFailure(const Outcome& outcome, std::FILE* stream) {
     std::string line = "termlink: " + EscapeControlBytes(CommandLineForDisplay(outcome.action));
     if (outcome.code != TL_OK) {
         const char* name = ResultCodeName(outcome.code);
-        line += ": " + LibraryMessage(outcome.code, stream) + " (" + (name != nullptr ? std::string(name) + ", " : "") +
-                std::to_string(outcome.code) + ")";
+        line += ": " + LibraryMessage(outcome.code, stream) + " (" +
+                (name != nullptr ? std::string(name) + ", " : "") + std::to_string(outcome.code) +
+                ")";
     }
     if (!outcome.reason.empty()) {
         line += ": " + EscapeControlBytes(outcome.reason);
@@ -72,8 +73,10 @@ void PrintFailure(const Outcome& outcome, std::FILE* stream) {
     // A terminal whose command was abandoned (an interrupted run) stays inside it for its
     // idle time and answers nothing else until then.
     if (outcome.code == TL_PROTOCOL_ERROR) {
-        Print(stream, "  If an earlier command was interrupted, the terminal may still be busy with it: try again "
-                      "in a few seconds.\n");
+        Print(stream,
+              "  If an earlier command was interrupted, the terminal may still be busy with it: "
+              "try again "
+              "in a few seconds.\n");
     }
 }
 

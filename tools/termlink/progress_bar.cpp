@@ -26,9 +26,7 @@ void TL_API OnProgress(std::int32_t percent) {
     }
 }
 
-void TL_API OnProgressWithSelector(std::int32_t percent, std::int32_t) {
-    OnProgress(percent);
-}
+void TL_API OnProgressWithSelector(std::int32_t percent, std::int32_t) { OnProgress(percent); }
 
 std::string Format(const char* format, double value) {
     char text[32];
@@ -40,7 +38,8 @@ std::string Duration(double seconds) {
     auto whole = static_cast<unsigned long long>(seconds + 0.5);
     char text[32];
     if (whole >= 3600) {
-        std::snprintf(text, sizeof text, "%llu:%02llu:%02llu", whole / 3600, whole / 60 % 60, whole % 60);
+        std::snprintf(text, sizeof text, "%llu:%02llu:%02llu", whole / 3600, whole / 60 % 60,
+                      whole % 60);
     } else {
         std::snprintf(text, sizeof text, "%llu:%02llu", whole / 60, whole % 60);
     }
@@ -102,9 +101,11 @@ std::string ByteCount(std::uint64_t bytes) {
 }
 
 std::string TransferSummary(std::uint64_t bytes, double seconds) {
-    std::string text = std::to_string(bytes) + (bytes == 1 ? " byte" : " bytes") + " in " + Format("%.1f s", seconds);
+    std::string text = std::to_string(bytes) + (bytes == 1 ? " byte" : " bytes") + " in " +
+                       Format("%.1f s", seconds);
     if (seconds >= 0.05) {
-        text += ", " + ByteCount(static_cast<std::uint64_t>(static_cast<double>(bytes) / seconds)) + "/s";
+        text += ", " + ByteCount(static_cast<std::uint64_t>(static_cast<double>(bytes) / seconds)) +
+                "/s";
     }
     return text;
 }
@@ -122,7 +123,8 @@ std::string RenderProgressLine(const ProgressState& state, std::size_t columns) 
             double rate = static_cast<double>(done) / state.elapsedSeconds;
             parts.push_back(ByteCount(static_cast<std::uint64_t>(rate)) + "/s");
             if (percent < 100) {
-                parts.push_back(Duration(static_cast<double>(*state.total - done) / rate) + " left");
+                parts.push_back(Duration(static_cast<double>(*state.total - done) / rate) +
+                                " left");
             }
         }
     }
@@ -134,12 +136,14 @@ std::string RenderProgressLine(const ProgressState& state, std::size_t columns) 
         return text;
     };
     std::size_t labelColumns = DisplayColumns(state.label);
-    auto fixedColumns = [&](std::size_t kept) { return labelColumns + 1 + share.size() + tail(kept).size(); };
+    auto fixedColumns = [&](std::size_t kept) {
+        return labelColumns + 1 + share.size() + tail(kept).size();
+    };
     if (std::size_t fixed = fixedColumns(parts.size()); fixed + 3 + kFewestBarCells <= room) {
         std::size_t cells = std::min(kMostBarCells, room - fixed - 3);
         auto filled = static_cast<std::size_t>(percent) * cells / 100;
-        return state.label + " " + share + " [" + std::string(filled, '#') + std::string(cells - filled, '-') + "]" +
-               tail(parts.size());
+        return state.label + " " + share + " [" + std::string(filled, '#') +
+               std::string(cells - filled, '-') + "]" + tail(parts.size());
     }
     for (std::size_t kept = parts.size() + 1; kept-- > 0;) {
         if (fixedColumns(kept) <= room) {
@@ -153,8 +157,12 @@ std::string RenderProgressLine(const ProgressState& state, std::size_t columns) 
     return CutToColumns(state.label, room - share.size() - 1) + " " + share;
 }
 
-ProgressBar::ProgressBar(std::string label, std::FILE* stream, bool quiet, std::optional<std::uint64_t> total)
-    : label_(EscapeControlBytes(label)), stream_(stream), enabled_(!quiet && IsTerminal(stream)), total_(total) {}
+ProgressBar::ProgressBar(std::string label, std::FILE* stream, bool quiet,
+                         std::optional<std::uint64_t> total)
+    : label_(EscapeControlBytes(label)),
+      stream_(stream),
+      enabled_(!quiet && IsTerminal(stream)),
+      total_(total) {}
 
 ProgressBar::~ProgressBar() {
     if (drawnWidth_ > 0) {

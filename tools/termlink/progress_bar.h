@@ -39,7 +39,8 @@ std::size_t DisplayColumns(const std::string& text);
 class ProgressBar {
 public:
     // quiet: never draws. total: the transfer's size in bytes, when known.
-    ProgressBar(std::string label, std::FILE* stream, bool quiet, std::optional<std::uint64_t> total = std::nullopt);
+    ProgressBar(std::string label, std::FILE* stream, bool quiet,
+                std::optional<std::uint64_t> total = std::nullopt);
     ~ProgressBar();  // erases the line it drew, leaving the terminal as it was
     ProgressBar(const ProgressBar&) = delete;
     ProgressBar& operator=(const ProgressBar&) = delete;

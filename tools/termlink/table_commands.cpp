@@ -22,20 +22,21 @@ struct Conversion {
 constexpr std::size_t kMaxTextBytes = 256u * 1024u * 1024u;
 
 // Converts the file at `from` between encodings into `to`. Empty on success, else the reason.
-std::string ConvertFile(const std::string& from, const std::string& to, const std::string& fromEncoding,
-                        const std::string& toEncoding) {
+std::string ConvertFile(const std::string& from, const std::string& to,
+                        const std::string& fromEncoding, const std::string& toEncoding) {
     FileBytes content = ReadWholeFile(from, kMaxTextBytes);
     if (!content.ok) {
         return "cannot read " + from + ": " + content.reason;
     }
     std::string reason;
     std::optional<std::string> converted = ConvertEncoding(
-        std::string_view(reinterpret_cast<const char*>(content.bytes.data()), content.bytes.size()), fromEncoding,
-        toEncoding, reason);
+        std::string_view(reinterpret_cast<const char*>(content.bytes.data()), content.bytes.size()),
+        fromEncoding, toEncoding, reason);
     if (!converted) {
         return reason;
     }
-    reason = WriteWholeFile(to, reinterpret_cast<const std::uint8_t*>(converted->data()), converted->size());
+    reason = WriteWholeFile(to, reinterpret_cast<const std::uint8_t*>(converted->data()),
+                            converted->size());
     return reason.empty() ? std::string() : "cannot write " + to + ": " + reason;
 }
 
@@ -44,7 +45,8 @@ Outcome RunConversion(const Session& session, const Conversion& conversion, bool
     // Checked by the command line already.
     std::int32_t delimiter = ParseDelimiter(conversion.delimiter).value_or(',');
     if (std::string problem = WhyNotAFile(conversion.from); !problem.empty()) {
-        return Failure(action, TL_FILE_OPEN_ERROR, "cannot read " + conversion.from + ": " + problem);
+        return Failure(action, TL_FILE_OPEN_ERROR,
+                       "cannot read " + conversion.from + ": " + problem);
     }
     // A conversion that fails half-way leaves an existing output file as it was.
     ReplacementFile output(conversion.to);
@@ -55,7 +57,8 @@ Outcome RunConversion(const Session& session, const Conversion& conversion, bool
     std::string source = conversion.from;
     if (recode && !toText) {
         gbkText.emplace(conversion.to + ".gbk");
-        if (std::string reason = ConvertFile(conversion.from, gbkText->TemporaryPath(), conversion.encoding, "GBK");
+        if (std::string reason =
+                ConvertFile(conversion.from, gbkText->TemporaryPath(), conversion.encoding, "GBK");
             !reason.empty()) {
             return Failure(action, TL_FILE_FORMAT_ERROR, reason);
         }
@@ -67,7 +70,8 @@ Outcome RunConversion(const Session& session, const Conversion& conversion, bool
     ResultCode code = toText ? tlDbfToTxt(source.c_str(), written.c_str(), delimiter)
                              : tlTxtToDbf(source.c_str(), written.c_str(), delimiter);
     if (code == TL_OK && recode && toText) {
-        if (std::string reason = ConvertFile(written, output.TemporaryPath(), "GBK", conversion.encoding);
+        if (std::string reason =
+                ConvertFile(written, output.TemporaryPath(), "GBK", conversion.encoding);
             !reason.empty()) {
             return Failure(action, TL_FILE_FORMAT_ERROR, reason);
         }
@@ -75,8 +79,10 @@ Outcome RunConversion(const Session& session, const Conversion& conversion, bool
     if (code != TL_OK) {
         Outcome outcome = Failure(action, code);
         if (code == TL_FILE_FORMAT_ERROR) {
-            outcome.hint = "The text form is: one NAME:TYPE LENGTH DECIMALS line per field, an empty line, then "
-                           "one line per record with the values between delimiters.";
+            outcome.hint =
+                "The text form is: one NAME:TYPE LENGTH DECIMALS line per field, an empty line, "
+                "then "
+                "one line per record with the values between delimiters.";
         }
         return outcome;
     }
@@ -92,7 +98,8 @@ Outcome RunConversion(const Session& session, const Conversion& conversion, bool
 CLI::Validator DelimiterValidator() {
     return CLI::Validator(
         [](std::string& text) {
-            return ParseDelimiter(text) ? std::string() : "a delimiter is one ASCII character, \\t (tab) or \\0";
+            return ParseDelimiter(text) ? std::string()
+                                        : "a delimiter is one ASCII character, \\t (tab) or \\0";
         },
         "", "delimiter");
 }
@@ -104,29 +111,40 @@ void AddTableCommands(CLI::App& app, Session& session) {
         auto conversion = std::make_shared<Conversion>();
         CLI::App* command = app.add_subcommand(
             toText ? "dbf2txt" : "txt2dbf",
-            toText ? "Write a DBF table as text: one NAME:TYPE LENGTH DECIMALS line per field, an empty line, "
-                     "then one line per record with the values between delimiters. Lines end in CR LF; the text "
+            toText ? "Write a DBF table as text: one NAME:TYPE LENGTH DECIMALS line per field, an "
+                     "empty line, "
+                     "then one line per record with the values between delimiters. Lines end in CR "
+                     "LF; the text "
                      "is GBK, as the table holds it, unless --encoding names another."
-                   : "Build a DBF table from its text form (as dbf2txt writes it; lines end in CR LF or LF). The "
+                   : "Build a DBF table from its text form (as dbf2txt writes it; lines end in CR "
+                     "LF or LF). The "
                      "text is read as GBK unless --encoding names its encoding.");
         command->group(kGroupTables);
         command->footer("");
-        command->add_option(toText ? "DBF" : "TXT", conversion->from,
-                            toText ? "The DBF file to read." : "The text file to read.")
+        command
+            ->add_option(toText ? "DBF" : "TXT", conversion->from,
+                         toText ? "The DBF file to read." : "The text file to read.")
             ->required();
-        command->add_option(toText ? "TXT" : "DBF", conversion->to,
-                            toText ? "The text file to write." : "The DBF file to write.")
+        command
+            ->add_option(toText ? "TXT" : "DBF", conversion->to,
+                         toText ? "The text file to write." : "The DBF file to write.")
             ->required();
-        command->add_option("--delim", conversion->delimiter,
-                            "The byte between two values: one ASCII character, \\t for a tab, \\0 for the zero "
-                            "byte. Default: ,")
+        command
+            ->add_option(
+                "--delim", conversion->delimiter,
+                "The byte between two values: one ASCII character, \\t for a tab, \\0 for the zero "
+                "byte. Default: ,")
             ->check(DelimiterValidator())
             ->type_name("CHAR");
-        command->add_option("--encoding", conversion->encoding,
-                            toText ? "Write the text in this encoding (e.g. UTF-8) instead of GBK."
-                                   : "The text's encoding (e.g. UTF-8); it is converted to GBK for the table.")
+        command
+            ->add_option(
+                "--encoding", conversion->encoding,
+                toText ? "Write the text in this encoding (e.g. UTF-8) instead of GBK."
+                       : "The text's encoding (e.g. UTF-8); it is converted to GBK for the table.")
             ->type_name("NAME");
-        command->callback([&session, conversion, toText] { session.outcome = RunConversion(session, *conversion, toText); });
+        command->callback([&session, conversion, toText] {
+            session.outcome = RunConversion(session, *conversion, toText);
+        });
     }
 }
 

@@ -43,7 +43,8 @@ std::vector<TerminalListEntry> AttachedTerminals() {
     return entries;
 }
 
-std::optional<std::int32_t> DeviceSelectorOf(const std::string& device, const std::vector<TerminalListEntry>& attached) {
+std::optional<std::int32_t> DeviceSelectorOf(const std::string& device,
+                                             const std::vector<TerminalListEntry>& attached) {
     if (std::optional<std::int32_t> number = ParseSelectorNumber(device)) {
         // 0 is the first terminal, as for the library.
         if (*number == 0) {
@@ -78,7 +79,8 @@ Outcome ResolveTarget(const LinkOptions& options, const std::string& action, Tar
         std::vector<TerminalListEntry> attached = AttachedTerminals();
         std::optional<std::int32_t> selector = DeviceSelectorOf(options.device, attached);
         if (!selector) {
-            Outcome outcome = Failure(action, TL_NO_DEVICE, "no USB terminal matches -d " + options.device);
+            Outcome outcome =
+                Failure(action, TL_NO_DEVICE, "no USB terminal matches -d " + options.device);
             outcome.hint = AttachedList(attached);
             return outcome;
         }
@@ -87,8 +89,9 @@ Outcome ResolveTarget(const LinkOptions& options, const std::string& action, Tar
     if (!options.port.empty()) {
         target.port = ParsePort(options.port).value_or(0);
         if (!options.device.empty() && target.port != TL_USB_PORT) {
-            return UsageFailure(action, "-d picks one of several USB terminals; it does not apply to " +
-                                            PortName(target.port));
+            return UsageFailure(action,
+                                "-d picks one of several USB terminals; it does not apply to " +
+                                    PortName(target.port));
         }
         return Success();
     }

@@ -30,7 +30,8 @@ std::vector<TerminalListEntry> AttachedTerminals();
 // the last part of that path (the device folder's name). 0 is the first terminal. A path that
 // is not listed is hashed (tlHashDeviceName), as the library does for the paths it lists.
 // nullopt when nothing matches.
-std::optional<std::int32_t> DeviceSelectorOf(const std::string& device, const std::vector<TerminalListEntry>& attached);
+std::optional<std::int32_t> DeviceSelectorOf(const std::string& device,
+                                             const std::vector<TerminalListEntry>& attached);
 
 // The port is -p when given, else USB when -d names a terminal (a -d that matches no attached
 // terminal fails with the list of those attached), else the first port where a

@@ -11,7 +11,9 @@ namespace {
 constexpr std::size_t kLongestPcName = 255;
 
 bool IsGbkLead(std::uint8_t byte) { return byte >= 0x81 && byte <= 0xFE; }
-bool IsGbkTrail(std::uint8_t byte) { return (byte >= 0x40 && byte <= 0x7E) || (byte >= 0x80 && byte <= 0xFE); }
+bool IsGbkTrail(std::uint8_t byte) {
+    return (byte >= 0x40 && byte <= 0x7E) || (byte >= 0x80 && byte <= 0xFE);
+}
 bool IsControl(std::uint8_t byte) { return byte < 0x20 || byte == 0x7F; }
 
 // Bytes of the character at text[at]: 2 for a GBK pair, 1 for an ASCII byte, 0 for a byte
@@ -22,7 +24,8 @@ std::size_t CharacterBytes(std::string_view text, std::size_t at) {
     if (byte < 0x80) {
         return 1;
     }
-    if (IsGbkLead(byte) && at + 1 < text.size() && IsGbkTrail(static_cast<std::uint8_t>(text[at + 1]))) {
+    if (IsGbkLead(byte) && at + 1 < text.size() &&
+        IsGbkTrail(static_cast<std::uint8_t>(text[at + 1]))) {
         return 2;
     }
     return 0;
@@ -56,13 +59,15 @@ bool IsWindowsDeviceName(std::string_view name) {
     while (!stem.empty() && stem.back() == ' ') {
         stem.remove_suffix(1);
     }
-    static constexpr std::array<std::string_view, 6> kPlain = {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"};
+    static constexpr std::array<std::string_view, 6> kPlain = {"CON", "PRN",    "AUX",
+                                                               "NUL", "CONIN$", "CONOUT$"};
     for (std::string_view device : kPlain) {
         if (SameIgnoringCase(stem, device)) {
             return true;
         }
     }
-    if (stem.size() == 4 && (SameIgnoringCase(stem.substr(0, 3), "COM") || SameIgnoringCase(stem.substr(0, 3), "LPT"))) {
+    if (stem.size() == 4 && (SameIgnoringCase(stem.substr(0, 3), "COM") ||
+                             SameIgnoringCase(stem.substr(0, 3), "LPT"))) {
         return stem[3] >= '1' && stem[3] <= '9';
     }
     return false;
@@ -91,10 +96,10 @@ std::string EscapeForDisplay(std::string_view gbkName) {
             shown.append(gbkName.substr(at, 2));
         } else if (length == 0 || IsControl(byte)) {
             switch (byte) {
-                case '\t': shown += "\\t"; break;
-                case '\n': shown += "\\n"; break;
-                case '\r': shown += "\\r"; break;
-                default: AppendOctal(shown, byte); break;
+            case '\t': shown += "\\t"; break;
+            case '\n': shown += "\\n"; break;
+            case '\r': shown += "\\r"; break;
+            default: AppendOctal(shown, byte); break;
             }
             length = 1;
         } else if (byte == '\\') {
@@ -117,10 +122,10 @@ std::string EscapeControlBytes(std::string_view text) {
             continue;
         }
         switch (byte) {
-            case '\t': shown += "\\t"; break;
-            case '\n': shown += "\\n"; break;
-            case '\r': shown += "\\r"; break;
-            default: AppendOctal(shown, byte); break;
+        case '\t': shown += "\\t"; break;
+        case '\n': shown += "\\n"; break;
+        case '\r': shown += "\\r"; break;
+        default: AppendOctal(shown, byte); break;
         }
     }
     return shown;
@@ -170,17 +175,19 @@ NameRefusal CheckPcFileName(std::string_view gbkName, NameRules rules) {
 
 const char* NameRefusalText(NameRefusal refusal) {
     switch (refusal) {
-        case NameRefusal::kAccepted: return "an acceptable file name";
-        case NameRefusal::kEmpty: return "the name is empty";
-        case NameRefusal::kTooLong: return "the name is longer than 255 bytes";
-        case NameRefusal::kInvalidGbk: return "the name holds bytes that are not GBK text";
-        case NameRefusal::kControlCharacter: return "the name holds control characters";
-        case NameRefusal::kSeparator: return "the name holds a folder separator ('/' or '\\')";
-        case NameRefusal::kDotName: return "the name means a folder ('.' or '..')";
-        case NameRefusal::kColon: return "the name holds ':' (a drive or a data stream on Windows)";
-        case NameRefusal::kReservedCharacter: return "the name holds a character Windows refuses (< > \" | ? *)";
-        case NameRefusal::kDeviceName: return "the name is a Windows device name (CON, NUL, COM1, ...)";
-        case NameRefusal::kTrailingDotOrSpace: return "the name ends in a dot or a space, which Windows drops";
+    case NameRefusal::kAccepted: return "an acceptable file name";
+    case NameRefusal::kEmpty: return "the name is empty";
+    case NameRefusal::kTooLong: return "the name is longer than 255 bytes";
+    case NameRefusal::kInvalidGbk: return "the name holds bytes that are not GBK text";
+    case NameRefusal::kControlCharacter: return "the name holds control characters";
+    case NameRefusal::kSeparator: return "the name holds a folder separator ('/' or '\\')";
+    case NameRefusal::kDotName: return "the name means a folder ('.' or '..')";
+    case NameRefusal::kColon: return "the name holds ':' (a drive or a data stream on Windows)";
+    case NameRefusal::kReservedCharacter:
+        return "the name holds a character Windows refuses (< > \" | ? *)";
+    case NameRefusal::kDeviceName: return "the name is a Windows device name (CON, NUL, COM1, ...)";
+    case NameRefusal::kTrailingDotOrSpace:
+        return "the name ends in a dot or a space, which Windows drops";
     }
     return "the name cannot be a file name";
 }

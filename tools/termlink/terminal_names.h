@@ -33,14 +33,14 @@ enum class NameRules {
 enum class NameRefusal {
     kAccepted,
     kEmpty,
-    kTooLong,             // more than 255 bytes
-    kInvalidGbk,          // a byte that starts no GBK character, or a cut character
-    kControlCharacter,    // 0x00 to 0x1F or 0x7F
-    kSeparator,           // '/' or '\'
-    kDotName,             // "." or "..": the folder itself or the one above it
-    kColon,               // Windows: a drive ("C:") or a file's data stream ("a:b")
-    kReservedCharacter,   // Windows: < > " | ? *
-    kDeviceName,          // Windows: CON, PRN, AUX, NUL, COM1-9, LPT1-9, CONIN$, CONOUT$, any extension
+    kTooLong,            // more than 255 bytes
+    kInvalidGbk,         // a byte that starts no GBK character, or a cut character
+    kControlCharacter,   // 0x00 to 0x1F or 0x7F
+    kSeparator,          // '/' or '\'
+    kDotName,            // "." or "..": the folder itself or the one above it
+    kColon,              // Windows: a drive ("C:") or a file's data stream ("a:b")
+    kReservedCharacter,  // Windows: < > " | ? *
+    kDeviceName,  // Windows: CON, PRN, AUX, NUL, COM1-9, LPT1-9, CONIN$, CONOUT$, any extension
     kTrailingDotOrSpace,  // Windows drops them, so the file would get another name
 };
 

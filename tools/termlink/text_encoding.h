@@ -38,8 +38,8 @@ std::optional<std::string> GbkFromCommandLine(std::string_view text);
 // A whole text converted between two named encodings ("UTF-8", "GBK", and on POSIX any name
 // iconv knows; on Windows "CPnnn" too). nullopt, with the reason, when an encoding is unknown
 // or a character has no form in the target: nothing is replaced or dropped silently.
-std::optional<std::string> ConvertEncoding(std::string_view text, const std::string& from, const std::string& to,
-                                           std::string& reason);
+std::optional<std::string> ConvertEncoding(std::string_view text, const std::string& from,
+                                           const std::string& to, std::string& reason);
 
 // Plain ASCII is the same in GBK and in every encoding the tool meets.
 inline bool IsAscii(std::string_view text) {

@@ -22,7 +22,8 @@ std::string LocaleEncoding() {
 
 class Converter {
 public:
-    Converter(const std::string& to, const std::string& from) : handle_(iconv_open(to.c_str(), from.c_str())) {}
+    Converter(const std::string& to, const std::string& from)
+        : handle_(iconv_open(to.c_str(), from.c_str())) {}
     ~Converter() {
         if (Usable()) {
             iconv_close(handle_);
@@ -81,8 +82,8 @@ std::string GbkForDisplay(std::string_view gbk, std::FILE*) {
     return *converter.Convert(gbk, true);
 }
 
-std::optional<std::string> ConvertEncoding(std::string_view text, const std::string& from, const std::string& to,
-                                           std::string& reason) {
+std::optional<std::string> ConvertEncoding(std::string_view text, const std::string& from,
+                                           const std::string& to, std::string& reason) {
     Converter converter(to, from);
     if (!converter.Usable()) {
         reason = "cannot convert from " + from + " to " + to + " (an unknown encoding?)";
@@ -90,14 +91,17 @@ std::optional<std::string> ConvertEncoding(std::string_view text, const std::str
     }
     std::optional<std::string> converted = converter.Convert(text, false);
     if (!converted) {
-        reason = "the text holds bytes that are not " + from + " or characters that " + to + " cannot hold";
+        reason = "the text holds bytes that are not " + from + " or characters that " + to +
+                 " cannot hold";
     }
     return converted;
 }
 
 std::string CommandLineForDisplay(std::string_view text) { return std::string(text); }
 
-void WriteText(std::FILE* stream, std::string_view text) { std::fwrite(text.data(), 1, text.size(), stream); }
+void WriteText(std::FILE* stream, std::string_view text) {
+    std::fwrite(text.data(), 1, text.size(), stream);
+}
 
 std::optional<std::string> GbkFromCommandLine(std::string_view text) {
     if (IsAscii(text)) {

@@ -45,7 +45,8 @@ std::string FromWide(const std::wstring& wide, UINT codePage, bool* usedDefault)
     int size = static_cast<int>(wide.size());
     BOOL defaulted = FALSE;
     BOOL* defaultedOut = (codePage == CP_UTF8 || codePage == CP_UTF7) ? nullptr : &defaulted;
-    int length = WideCharToMultiByte(codePage, 0, wide.data(), size, nullptr, 0, nullptr, defaultedOut);
+    int length =
+        WideCharToMultiByte(codePage, 0, wide.data(), size, nullptr, 0, nullptr, defaultedOut);
     if (length <= 0) {
         return {};
     }
@@ -65,15 +66,17 @@ UINT CodePageNamed(std::string name) {
     if (name == "UTF-8" || name == "UTF8") return CP_UTF8;
     if (name == "GBK" || name == "GB2312" || name == "CP936") return kGbkCodePage;
     if (name.rfind("CP", 0) == 0) name.erase(0, 2);
-    if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos || name.size() > 5) return 0;
+    if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos ||
+        name.size() > 5)
+        return 0;
     UINT codePage = static_cast<UINT>(std::stoul(name));
     return IsValidCodePage(codePage) ? codePage : 0;
 }
 
 }  // namespace
 
-std::optional<std::string> ConvertEncoding(std::string_view text, const std::string& from, const std::string& to,
-                                           std::string& reason) {
+std::optional<std::string> ConvertEncoding(std::string_view text, const std::string& from,
+                                           const std::string& to, std::string& reason) {
     UINT fromPage = CodePageNamed(from);
     UINT toPage = CodePageNamed(to);
     if (fromPage == 0 || toPage == 0) {
@@ -87,7 +90,8 @@ std::optional<std::string> ConvertEncoding(std::string_view text, const std::str
     bool usedDefault = false;
     std::string converted = wide.empty() ? std::string() : FromWide(wide, toPage, &usedDefault);
     if (wide.empty() || converted.empty() || usedDefault) {
-        reason = "the text holds bytes that are not " + from + " or characters that " + to + " cannot hold";
+        reason = "the text holds bytes that are not " + from + " or characters that " + to +
+                 " cannot hold";
         return std::nullopt;
     }
     return converted;

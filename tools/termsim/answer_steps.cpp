@@ -4,24 +4,24 @@ namespace termlink::termsim {
 
 const char* NameOf(AnswerStep step) {
     switch (step) {
-        case AnswerStep::Echo: return "echo";
-        case AnswerStep::Reply: return "reply";
-        case AnswerStep::Head: return "head";
-        case AnswerStep::Ack: return "ack";
-        case AnswerStep::Data: return "data";
-        case AnswerStep::AckHeader: return "ack-header";
-        case AnswerStep::AckBlock: return "ack-block";
-        case AnswerStep::AckFinal: return "ack-final";
-        case AnswerStep::Size: return "size";
-        case AnswerStep::Block: return "block";
-        case AnswerStep::Final: return "final";
-        case AnswerStep::Count: return "count";
-        case AnswerStep::Entry: return "entry";
-        case AnswerStep::Grant: return "grant";
-        case AnswerStep::AckRequest: return "ack-request";
-        case AnswerStep::AckRange: return "ack-range";
-        case AnswerStep::Record: return "record";
-        case AnswerStep::AckRecord: return "ack-record";
+    case AnswerStep::Echo: return "echo";
+    case AnswerStep::Reply: return "reply";
+    case AnswerStep::Head: return "head";
+    case AnswerStep::Ack: return "ack";
+    case AnswerStep::Data: return "data";
+    case AnswerStep::AckHeader: return "ack-header";
+    case AnswerStep::AckBlock: return "ack-block";
+    case AnswerStep::AckFinal: return "ack-final";
+    case AnswerStep::Size: return "size";
+    case AnswerStep::Block: return "block";
+    case AnswerStep::Final: return "final";
+    case AnswerStep::Count: return "count";
+    case AnswerStep::Entry: return "entry";
+    case AnswerStep::Grant: return "grant";
+    case AnswerStep::AckRequest: return "ack-request";
+    case AnswerStep::AckRange: return "ack-range";
+    case AnswerStep::Record: return "record";
+    case AnswerStep::AckRecord: return "ack-record";
     }
     return "?";
 }
@@ -70,7 +70,8 @@ std::string AnswerStepHelp() {
         help += "  ";
         help += command;
         help += ":";
-        for (const AnswerStep step : steps) help += std::string(" ") + NameOf(step);
+        for (const AnswerStep step : steps)
+            help += std::string(" ") + NameOf(step);
         help += "\n";
     }
     return help;

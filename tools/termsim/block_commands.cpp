@@ -10,9 +10,11 @@ namespace {
 
 // The opening of the memory and record commands: ← letter, a 16-bit size (of a block or a
 // record); → the PC's request of n bytes. nullopt when the command is given up.
-std::optional<Bytes> ReceiveRequest(CommandContext& context, std::uint16_t size, const char* step, std::size_t n) {
+std::optional<Bytes> ReceiveRequest(CommandContext& context, std::uint16_t size, const char* step,
+                                    std::size_t n) {
     const Bytes sizeBytes = Le16(size);
-    if (!context.link.Reply(AnswerStep::Head, {context.letter, sizeBytes[0], sizeBytes[1]})) return std::nullopt;
+    if (!context.link.Reply(AnswerStep::Head, {context.letter, sizeBytes[0], sizeBytes[1]}))
+        return std::nullopt;
     return context.link.Receive(step, n);
 }
 
@@ -66,7 +68,9 @@ void SendMemory(CommandContext& context) {
         }
         if (!context.link.ReceiveGoAhead("go-ahead")) return;
         const std::uint32_t chunk = std::min<std::uint32_t>(blockSize, granted - offset);
-        if (!context.link.Reply(AnswerStep::Block, context.model.ReadMemory(request.area, request.address + offset, chunk))) {
+        if (!context.link.Reply(
+                AnswerStep::Block,
+                context.model.ReadMemory(request.area, request.address + offset, chunk))) {
             return;
         }
         offset += chunk;
@@ -107,7 +111,9 @@ void SendRecords(CommandContext& context) {
     if (!range) return;
     for (std::uint32_t number = range->first; number <= range->last; ++number) {
         if (!context.link.ReceiveGoAhead("request")) return;
-        if (!context.link.Reply(AnswerStep::Record, context.model.ReadRecord(static_cast<std::uint16_t>(number), recordSize))) {
+        if (!context.link.Reply(
+                AnswerStep::Record,
+                context.model.ReadRecord(static_cast<std::uint16_t>(number), recordSize))) {
             return;
         }
     }

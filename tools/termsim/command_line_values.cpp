@@ -16,20 +16,23 @@ bool ParseClock(const std::string& text, ClockSetting* clock, std::string* error
     }
     int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
     char extra = 0;
-    if (std::sscanf(text.c_str(), "%d-%d-%d %d:%d:%d%c", &year, &month, &day, &hour, &minute, &second, &extra) == 6 &&
-        year >= 2000 && year <= 2099 && month >= 1 && month <= 12 && day >= 1 && day <= 31 && hour >= 0 &&
-        hour <= 23 && minute >= 0 && minute <= 59 && second >= 0 && second <= 59) {
+    if (std::sscanf(text.c_str(), "%d-%d-%d %d:%d:%d%c", &year, &month, &day, &hour, &minute,
+                    &second, &extra) == 6 &&
+        year >= 2000 && year <= 2099 && month >= 1 && month <= 12 && day >= 1 && day <= 31 &&
+        hour >= 0 && hour <= 23 && minute >= 0 && minute <= 59 && second >= 0 && second <= 59) {
         clock->followLocalTime = false;
-        clock->start = DateTime{static_cast<std::uint8_t>(year - 2000), static_cast<std::uint8_t>(month),
-                                static_cast<std::uint8_t>(day), static_cast<std::uint8_t>(hour),
-                                static_cast<std::uint8_t>(minute), static_cast<std::uint8_t>(second)};
+        clock->start =
+            DateTime{static_cast<std::uint8_t>(year - 2000), static_cast<std::uint8_t>(month),
+                     static_cast<std::uint8_t>(day),         static_cast<std::uint8_t>(hour),
+                     static_cast<std::uint8_t>(minute),      static_cast<std::uint8_t>(second)};
         return true;
     }
     *error = "--clock takes fixed, now or \"YYYY-MM-DD HH:MM:SS\" (got '" + text + "')";
     return false;
 }
 
-std::optional<ItemSetting> ParseItemSetting(const std::string& text, ItemSet set, std::string* error) {
+std::optional<ItemSetting> ParseItemSetting(const std::string& text, ItemSet set,
+                                            std::string* error) {
     const auto equals = text.find('=');
     char* end = nullptr;
     const std::string number = text.substr(0, equals);
@@ -55,7 +58,8 @@ std::optional<ItemSetting> ParseItemSetting(const std::string& text, ItemSet set
             return std::nullopt;
         }
         for (std::size_t i = 0; i < digits.size(); i += 2) {
-            setting.value.push_back(static_cast<std::uint8_t>(std::strtoul(digits.substr(i, 2).c_str(), nullptr, 16)));
+            setting.value.push_back(
+                static_cast<std::uint8_t>(std::strtoul(digits.substr(i, 2).c_str(), nullptr, 16)));
         }
     } else {
         if (value.size() > 255) {

@@ -18,6 +18,7 @@ struct ItemSetting {
 };
 
 // "N=TEXT", "N=u32:NUMBER" (4 bytes little-endian) or "N=hex:00AA11"; N is 0 to 255.
-std::optional<ItemSetting> ParseItemSetting(const std::string& text, ItemSet set, std::string* error);
+std::optional<ItemSetting> ParseItemSetting(const std::string& text, ItemSet set,
+                                            std::string* error);
 
 }  // namespace termlink::termsim

@@ -25,23 +25,23 @@ CommandHandler FindCommand(std::uint8_t letter);
 const char* CommandName(std::uint8_t letter);
 
 // Handlers, grouped by file.
-void StartProgram(CommandContext& context);      // 'B'
-void ReadClock(CommandContext& context);         // 'E'
-void SetClock(CommandContext& context);          // '7'
-void ReadItem(CommandContext& context);          // 'A', '0'
-void WriteItem(CommandContext& context);         // 'H', 'G'
+void StartProgram(CommandContext& context);  // 'B'
+void ReadClock(CommandContext& context);     // 'E'
+void SetClock(CommandContext& context);      // '7'
+void ReadItem(CommandContext& context);      // 'A', '0'
+void WriteItem(CommandContext& context);     // 'H', 'G'
 
-void ReceiveFile(CommandContext& context);       // '1': the PC downloads a file to the terminal
-void SendFile(CommandContext& context);          // '2': the PC uploads a file from the terminal
-void SendFileList(CommandContext& context);      // '4', '5'
-void SendFileInfo(CommandContext& context);      // 'F'
-void DeleteFile(CommandContext& context);        // '3', 'Q'
-void ActOnBin(CommandContext& context);          // '6', 'D'
+void ReceiveFile(CommandContext& context);   // '1': the PC downloads a file to the terminal
+void SendFile(CommandContext& context);      // '2': the PC uploads a file from the terminal
+void SendFileList(CommandContext& context);  // '4', '5'
+void SendFileInfo(CommandContext& context);  // 'F'
+void DeleteFile(CommandContext& context);    // '3', 'Q'
+void ActOnBin(CommandContext& context);      // '6', 'D'
 
-void SendMemory(CommandContext& context);        // '@'
-void ReceiveMemory(CommandContext& context);     // '9'
-void SendRecords(CommandContext& context);       // 'I'
-void ReceiveRecords(CommandContext& context);    // 'P'
+void SendMemory(CommandContext& context);      // '@'
+void ReceiveMemory(CommandContext& context);   // '9'
+void SendRecords(CommandContext& context);     // 'I'
+void ReceiveRecords(CommandContext& context);  // 'P'
 
 // Little-endian helpers shared by the handlers. Kept apart from the library's base/wire_bytes.h
 // on purpose: the simulator is an independent check of the library's byte order, not a copy of it.

@@ -9,11 +9,13 @@ namespace termlink::termsim {
 namespace {
 
 bool ValidDateTime(const Bytes& value) {
-    return value.size() == 6 && value[0] <= 99 && value[1] >= 1 && value[1] <= 12 && value[2] >= 1 &&
-           value[2] <= 31 && value[3] <= 23 && value[4] <= 59 && value[5] <= 59;
+    return value.size() == 6 && value[0] <= 99 && value[1] >= 1 && value[1] <= 12 &&
+           value[2] >= 1 && value[2] <= 31 && value[3] <= 23 && value[4] <= 59 && value[5] <= 59;
 }
 
-ItemSet SetOf(std::uint8_t letter) { return letter == 'A' || letter == 'H' ? ItemSet::Machine : ItemSet::System; }
+ItemSet SetOf(std::uint8_t letter) {
+    return letter == 'A' || letter == 'H' ? ItemSet::Machine : ItemSet::System;
+}
 
 struct KnownItem {
     ItemSet set;
@@ -58,7 +60,8 @@ void SetClock(CommandContext& context) {
         context.link.Reply(AnswerStep::Ack, {kRefused});
         return;
     }
-    context.model.SetClock(DateTime{(*value)[0], (*value)[1], (*value)[2], (*value)[3], (*value)[4], (*value)[5]});
+    context.model.SetClock(
+        DateTime{(*value)[0], (*value)[1], (*value)[2], (*value)[3], (*value)[4], (*value)[5]});
     context.link.Reply(AnswerStep::Ack, {kAck});
 }
 
@@ -68,7 +71,9 @@ void ReadItem(CommandContext& context) {
     const auto found = ReceiveKnownItem(context);
     if (!found) return;
     const Bytes& value = found->value;
-    if (!context.link.Reply(AnswerStep::Head, {context.letter, kAck, static_cast<std::uint8_t>(value.size())})) return;
+    if (!context.link.Reply(AnswerStep::Head,
+                            {context.letter, kAck, static_cast<std::uint8_t>(value.size())}))
+        return;
     if (!context.link.ReceiveGoAhead("go-ahead")) return;
     context.link.Reply(AnswerStep::Data, value);
 }

@@ -26,7 +26,8 @@ void ExchangeLog::Add(const std::string& line) {
     {
         std::lock_guard<std::mutex> lock(mutex_);
         if (keeping_) {
-            if (lines_.size() >= kLinesKept) lines_.erase(lines_.begin(), lines_.begin() + kLinesKept / 2);
+            if (lines_.size() >= kLinesKept)
+                lines_.erase(lines_.begin(), lines_.begin() + kLinesKept / 2);
             lines_.push_back(line);
         }
         sink = sink_;

@@ -17,7 +17,8 @@ bool ParseNumber(const std::string& text, unsigned long long limit, unsigned lon
 // Takes a count suffix off text: what follows `mark`, a number of 1 or more, or `every` (the
 // text that means "each one") for 0. No mark: text and *count stay. false, with the suffix in
 // *rejected, when it is no count.
-bool TakeCountSuffix(std::string& text, char mark, const char* every, int* count, std::string* rejected) {
+bool TakeCountSuffix(std::string& text, char mark, const char* every, int* count,
+                     std::string* rejected) {
     const auto at = text.find(mark);
     if (at == std::string::npos) return true;
     const std::string suffix = text.substr(at + 1);
@@ -54,8 +55,8 @@ std::optional<Fault> ParseFault(const std::string& text, std::string* error) {
         return std::nullopt;
     }
     if (!FindAnswerStep(fault.command, step)) {
-        *error = "command '" + std::string(1, fault.command) + "' has no step '" + step + "'; steps:\n" +
-                 AnswerStepHelp();
+        *error = "command '" + std::string(1, fault.command) + "' has no step '" + step +
+                 "'; steps:\n" + AnswerStepHelp();
         return std::nullopt;
     }
     fault.step = step;
@@ -66,7 +67,8 @@ std::optional<Fault> ParseFault(const std::string& text, std::string* error) {
     }
     const auto actionColon = action.find(':');
     const std::string name = action.substr(0, actionColon);
-    const std::string value = actionColon == std::string::npos ? std::string() : action.substr(actionColon + 1);
+    const std::string value =
+        actionColon == std::string::npos ? std::string() : action.substr(actionColon + 1);
     unsigned long long number = 0;
     if (name == "silent" && value.empty()) {
         fault.action = FaultAction::Silent;
@@ -85,7 +87,8 @@ std::optional<Fault> ParseFault(const std::string& text, std::string* error) {
     } else if (name == "cut" && value.empty()) {
         fault.action = FaultAction::Cut;
     } else {
-        *error = "unknown action '" + action + "' (silent, late:MS, wrong[:0xNN], ff, short[:N], cut)";
+        *error =
+            "unknown action '" + action + "' (silent, late:MS, wrong[:0xNN], ff, short[:N], cut)";
         return std::nullopt;
     }
     return fault;
@@ -95,17 +98,17 @@ std::string DescribeFault(const Fault& fault) {
     std::string text = std::string(1, fault.command) + ":" + fault.step;
     if (fault.which != 1) text += fault.which == 0 ? "#*" : "#" + std::to_string(fault.which);
     switch (fault.action) {
-        case FaultAction::Silent: text += "=silent"; break;
-        case FaultAction::Late: text += "=late:" + std::to_string(fault.lateMs); break;
-        case FaultAction::Wrong:
-            text += "=wrong";
-            if (fault.wrongByte) text += ":" + std::to_string(*fault.wrongByte);
-            break;
-        case FaultAction::Short:
-            text += "=short";
-            if (fault.shortCount) text += ":" + std::to_string(*fault.shortCount);
-            break;
-        case FaultAction::Cut: text += "=cut"; break;
+    case FaultAction::Silent: text += "=silent"; break;
+    case FaultAction::Late: text += "=late:" + std::to_string(fault.lateMs); break;
+    case FaultAction::Wrong:
+        text += "=wrong";
+        if (fault.wrongByte) text += ":" + std::to_string(*fault.wrongByte);
+        break;
+    case FaultAction::Short:
+        text += "=short";
+        if (fault.shortCount) text += ":" + std::to_string(*fault.shortCount);
+        break;
+    case FaultAction::Cut: text += "=cut"; break;
     }
     if (fault.times != 1) text += fault.times == 0 ? "*" : "*" + std::to_string(fault.times);
     return text;

@@ -30,13 +30,13 @@ enum class FaultAction { Silent, Late, Wrong, Short, Cut };
 
 struct Fault {
     char command = 0;
-    std::string step;        // a step of the command in the answer step table
-    int which = 1;           // 0: every time the step comes
+    std::string step;  // a step of the command in the answer step table
+    int which = 1;     // 0: every time the step comes
     FaultAction action = FaultAction::Silent;
     std::uint32_t lateMs = 0;
     std::optional<std::uint8_t> wrongByte;  // Wrong: the byte to send instead of the first
     std::optional<std::size_t> shortCount;  // Short: how many bytes go out
-    int times = 1;           // 0: every command
+    int times = 1;                          // 0: every command
 };
 
 // Parses one clause; on failure returns nullopt and sets *error.
@@ -50,7 +50,8 @@ public:
     void Clear();
     // The fault for this step now, used up as its TIMES say. occurrence is 1-based within the
     // command; commandSerial tells commands apart (a fault counts once per command).
-    std::optional<Fault> Take(char command, const char* step, int occurrence, std::uint64_t commandSerial);
+    std::optional<Fault> Take(char command, const char* step, int occurrence,
+                              std::uint64_t commandSerial);
 
 private:
     struct Entry {

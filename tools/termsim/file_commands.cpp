@@ -10,7 +10,8 @@ namespace {
 
 Bytes Head(std::uint8_t letter, std::initializer_list<Bytes> parts) {
     Bytes head{letter};
-    for (const auto& part : parts) head.insert(head.end(), part.begin(), part.end());
+    for (const auto& part : parts)
+        head.insert(head.end(), part.begin(), part.end());
     return head;
 }
 
@@ -29,8 +30,9 @@ void ReceiveFile(CommandContext& context) {
     const std::uint32_t size = ReadLe(*header, n, 4);
     const std::uint64_t room = context.model.FreeBytes() + context.model.FileSize(name).value_or(0);
     if (!FileStore::ValidName(name) || size > room) {
-        context.link.Note(FileStore::ValidName(name) ? "refused: no room for " + std::to_string(size) + " bytes"
-                                                     : "refused: not a terminal file name");
+        context.link.Note(FileStore::ValidName(name)
+                              ? "refused: no room for " + std::to_string(size) + " bytes"
+                              : "refused: not a terminal file name");
         context.link.Reply(AnswerStep::AckHeader, {kRefused});
         return;
     }
@@ -65,7 +67,9 @@ void SendFile(CommandContext& context) {
         return;
     }
     const Bytes& content = file->content;
-    if (!context.link.Reply(AnswerStep::Size, Head(kAck, {Le32(static_cast<std::uint32_t>(content.size()))}))) return;
+    if (!context.link.Reply(AnswerStep::Size,
+                            Head(kAck, {Le32(static_cast<std::uint32_t>(content.size()))})))
+        return;
     for (std::size_t offset = 0; offset < content.size();) {
         if (blockSize == 0) {
             context.link.Note("block size 0: no block can be sent");
@@ -122,7 +126,8 @@ void DeleteFile(CommandContext& context) {
     const auto field = context.link.Receive("name", n);
     if (!field) return;
     const std::string name = NameFromField(*field);
-    const bool done = context.letter == '3' ? context.model.DeleteFile(name) : context.model.PurgeFile(name);
+    const bool done =
+        context.letter == '3' ? context.model.DeleteFile(name) : context.model.PurgeFile(name);
     if (!done) context.link.Note("refused: no such file");
     context.link.Reply(AnswerStep::Final, {done ? kAck : kRefused});
 }
@@ -138,7 +143,8 @@ void ActOnBin(CommandContext& context) {
     if (context.letter == '6') {
         const RestoreOutcome outcome = context.model.RestoreFile(fileNumber);
         done = outcome == RestoreOutcome::Restored;
-        if (outcome == RestoreOutcome::NameTaken) context.link.Note("refused: a file of that name exists");
+        if (outcome == RestoreOutcome::NameTaken)
+            context.link.Note("refused: a file of that name exists");
     } else {
         done = context.model.RemoveFromBin(fileNumber);
     }

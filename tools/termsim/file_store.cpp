@@ -72,8 +72,9 @@ std::string FileStore::AttachFolder(const std::string& folder, const DateTime& s
         const auto parsed = ParseBinName(path.filename().string());
         if (!parsed || !ValidName(parsed->second)) continue;
         StoredFile file;
-        const bool taken = std::any_of(files_.begin(), files_.end(),
-                                       [&](const StoredFile& f) { return f.number == parsed->first; });
+        const bool taken = std::any_of(files_.begin(), files_.end(), [&](const StoredFile& f) {
+            return f.number == parsed->first;
+        });
         const auto number = taken ? NextNumber() : std::optional<std::uint16_t>(parsed->first);
         if (!number) break;
         if (taken) renumbered.emplace_back(path, *number);
@@ -101,8 +102,9 @@ std::optional<std::uint16_t> FileStore::NextNumber() {
     // Numbers rise from 1 and are never 0; after 65535 the free ones are used again.
     for (unsigned tries = 0; tries < 0xFFFF; ++tries) {
         lastNumber_ = static_cast<std::uint16_t>(lastNumber_ == 0xFFFF ? 1 : lastNumber_ + 1);
-        const bool taken = std::any_of(files_.begin(), files_.end(),
-                                       [&](const StoredFile& f) { return f.number == lastNumber_; });
+        const bool taken = std::any_of(files_.begin(), files_.end(), [&](const StoredFile& f) {
+            return f.number == lastNumber_;
+        });
         if (!taken) return lastNumber_;
     }
     return std::nullopt;
@@ -195,7 +197,8 @@ bool FileStore::RemoveFromBin(std::uint16_t number) {
 
 std::uint64_t FileStore::UsedBytes() const {
     std::uint64_t total = 0;
-    for (const auto& file : files_) total += file.content.size();
+    for (const auto& file : files_)
+        total += file.content.size();
     return total;
 }
 
@@ -205,7 +208,8 @@ std::array<std::uint8_t, kEntryBytes> FileStore::Entry(const StoredFile& file) {
     entry[42] = static_cast<std::uint8_t>(file.number);
     entry[43] = static_cast<std::uint8_t>(file.number >> 8);
     const auto size = static_cast<std::uint32_t>(file.content.size());
-    for (int i = 0; i < 4; ++i) entry[48 + i] = static_cast<std::uint8_t>(size >> (8 * i));
+    for (int i = 0; i < 4; ++i)
+        entry[48 + i] = static_cast<std::uint8_t>(size >> (8 * i));
     std::copy(file.aux.begin(), file.aux.end(), entry.begin() + 52);
     std::copy(file.dateTime.begin(), file.dateTime.end(), entry.begin() + 58);
     return entry;
@@ -223,8 +227,10 @@ std::string FileStore::BinPath(const StoredFile& file) const {
 
 void FileStore::MirrorWrite(const StoredFile& file) const {
     if (folder_.empty()) return;
-    std::ofstream out(file.deleted ? BinPath(file) : NormalPath(file), std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(file.content.data()), static_cast<std::streamsize>(file.content.size()));
+    std::ofstream out(file.deleted ? BinPath(file) : NormalPath(file),
+                      std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(file.content.data()),
+              static_cast<std::streamsize>(file.content.size()));
 }
 
 void FileStore::MirrorRemove(const StoredFile& file) const {

@@ -50,8 +50,8 @@ public:
     std::vector<StoredFile> Normal() const;   // in number order
     std::vector<StoredFile> Deleted() const;  // in number order
 
-    bool Delete(const std::string& name);    // into the recycle bin
-    bool Purge(const std::string& name);     // gone for good
+    bool Delete(const std::string& name);  // into the recycle bin
+    bool Purge(const std::string& name);   // gone for good
     RestoreOutcome Restore(std::uint16_t number);
     bool RemoveFromBin(std::uint16_t number);
 

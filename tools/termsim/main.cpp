@@ -35,7 +35,8 @@ constexpr int kFirstPortWineLeavesAlone = 5;
 
 std::string DevicePaths(termsim::Simulator& simulator) {
     std::string text;
-    for (std::size_t i = 0; i < simulator.Count(); ++i) text += simulator.Terminal(i).DevicePath() + "\n";
+    for (std::size_t i = 0; i < simulator.Count(); ++i)
+        text += simulator.Terminal(i).DevicePath() + "\n";
     return text;
 }
 
@@ -63,32 +64,44 @@ int main(int argc, char** argv) {
     unsigned recordSize = options.choices.recordSize;
 
     auto* serialOption = app.add_flag("--serial", serial, "serve on a pty (prints its path)");
-    auto* usbOption = app.add_option("--usb", usbRoot, "serve USB terminals as device folders under DIR");
+    auto* usbOption =
+        app.add_option("--usb", usbRoot, "serve USB terminals as device folders under DIR");
     serialOption->excludes(usbOption);
     app.add_option("--port", port, "serial: the COM port number the PC uses for the first pty")
         ->check(CLI::Range(1, 254));
-    app.add_option("--count", count, "how many terminals (USB folders or ptys)")->check(CLI::Range(1, 256));
-    app.add_option("--store", store, "seed the files from DIR and keep them there (bin: DIR/.recycle)");
+    app.add_option("--count", count, "how many terminals (USB folders or ptys)")
+        ->check(CLI::Range(1, 256));
+    app.add_option("--store", store,
+                   "seed the files from DIR and keep them there (bin: DIR/.recycle)");
     app.add_flag("--log", log, "print every exchange step: command, step, direction, bytes");
-    app.add_option("--ready-file", readyFile, "write the pty path or device folders to FILE when ready");
-    app.add_option("--clock", clock, "fixed (2024-06-01 08:00:00), now, or \"YYYY-MM-DD HH:MM:SS\"");
+    app.add_option("--ready-file", readyFile,
+                   "write the pty path or device folders to FILE when ready");
+    app.add_option("--clock", clock,
+                   "fixed (2024-06-01 08:00:00), now, or \"YYYY-MM-DD HH:MM:SS\"");
     app.add_option("--fault", faultTexts, "a fault at a named step (see below)");
     app.add_option("--name-field", nameField, "name-field length N announced by the file commands")
         ->check(CLI::Range(1, 255));
-    app.add_option("--block-size", blockSize, "block size of files and memory")->check(CLI::Range(0, 65535));
-    app.add_option("--entry-size", entrySize, "entry size E of the file lists")->check(CLI::Range(0, 255));
-    app.add_option("--record-size", recordSize, "size of one data record")->check(CLI::Range(0, 65535));
-    app.add_option("--grant-limit", options.choices.memoryGrantLimit, "most bytes granted to a memory upload");
-    app.add_option("--answer-delay", options.choices.answerDelayMs, "milliseconds before every answer");
+    app.add_option("--block-size", blockSize, "block size of files and memory")
+        ->check(CLI::Range(0, 65535));
+    app.add_option("--entry-size", entrySize, "entry size E of the file lists")
+        ->check(CLI::Range(0, 255));
+    app.add_option("--record-size", recordSize, "size of one data record")
+        ->check(CLI::Range(0, 65535));
+    app.add_option("--grant-limit", options.choices.memoryGrantLimit,
+                   "most bytes granted to a memory upload");
+    app.add_option("--answer-delay", options.choices.answerDelayMs,
+                   "milliseconds before every answer");
     app.add_option("--idle-timeout", options.choices.idleTimeoutMs,
                    "milliseconds of PC silence after which a command is given up");
-    app.add_option("--baud", options.baud,
-                   "pace the link like a serial line of RATE baud, 8N1 (115200: 11,520 bytes/s); default: "
-                   "full speed")
+    app.add_option(
+           "--baud", options.baud,
+           "pace the link like a serial line of RATE baud, 8N1 (115200: 11,520 bytes/s); default: "
+           "full speed")
         ->type_name("RATE")
         ->check(CLI::Range(300u, 4000000u));
     app.add_option("--sys-item", systemItems, "system item: N=TEXT, N=u32:NUMBER or N=hex:BYTES");
-    app.add_option("--mach-item", machineItems, "machine item: N=TEXT, N=u32:NUMBER or N=hex:BYTES");
+    app.add_option("--mach-item", machineItems,
+                   "machine item: N=TEXT, N=u32:NUMBER or N=hex:BYTES");
 
     if (argc <= 1) {
         std::cerr << app.help();
@@ -96,7 +109,8 @@ int main(int argc, char** argv) {
     }
     try {
         app.parse(argc, argv);
-        if (!serial && usbRoot.empty()) throw CLI::ValidationError("--serial or --usb DIR is needed");
+        if (!serial && usbRoot.empty())
+            throw CLI::ValidationError("--serial or --usb DIR is needed");
     } catch (const CLI::ParseError& error) {
         // --help ends with 0; a command line that cannot be understood with 2, as termlink's.
         if (error.get_exit_code() == 0) return app.exit(error);
@@ -152,7 +166,8 @@ int main(int argc, char** argv) {
     std::mutex printMutex;
     for (std::size_t i = 0; i < simulator->Count(); ++i) {
         auto& terminal = simulator->Terminal(i);
-        for (const auto& item : items) terminal.Model().SetItem(item.set, item.item, item.value);
+        for (const auto& item : items)
+            terminal.Model().SetItem(item.set, item.item, item.value);
         if (log) {
             terminal.Log().SetSink([&printMutex](const std::string& line) {
                 std::lock_guard<std::mutex> lock(printMutex);
@@ -160,7 +175,8 @@ int main(int argc, char** argv) {
                 std::fflush(stdout);
             });
         } else {
-            terminal.Log().SetKeeping(false);  // nobody reads the lines: the steps skip building them
+            terminal.Log().SetKeeping(
+                false);  // nobody reads the lines: the steps skip building them
         }
     }
 
@@ -169,20 +185,25 @@ int main(int argc, char** argv) {
         if (serial) {
             const int n = port + static_cast<int>(i);
             std::printf("termsim: COM%d terminal on %s\n", n, terminal.DevicePath().c_str());
-            std::printf("  Linux build: export TERMLINK_COM%d=%s\n", n, terminal.DevicePath().c_str());
+            std::printf("  Linux build: export TERMLINK_COM%d=%s\n", n,
+                        terminal.DevicePath().c_str());
             if (n >= kFirstPortWineLeavesAlone) {
-                std::printf("  Windows build under wine: ln -sf %s \"$WINEPREFIX/dosdevices/com%d\"\n",
-                            terminal.DevicePath().c_str(), n);
+                std::printf(
+                    "  Windows build under wine: ln -sf %s \"$WINEPREFIX/dosdevices/com%d\"\n",
+                    terminal.DevicePath().c_str(), n);
             } else {
                 // wine points com1 to com4 at the machine's serial devices again whenever its
                 // server starts, and the link made by hand is gone.
-                std::printf("  Windows build under wine: COM%d is re-linked by wine at each server start; serve on "
-                            "--port %d or higher, or set it in the prefix:\n"
-                            "    wine reg add 'HKLM\\Software\\Wine\\Ports' /v COM%d /d %s /f\n",
-                            n, kFirstPortWineLeavesAlone, n, terminal.DevicePath().c_str());
+                std::printf(
+                    "  Windows build under wine: COM%d is re-linked by wine at each server start; "
+                    "serve on "
+                    "--port %d or higher, or set it in the prefix:\n"
+                    "    wine reg add 'HKLM\\Software\\Wine\\Ports' /v COM%d /d %s /f\n",
+                    n, kFirstPortWineLeavesAlone, n, terminal.DevicePath().c_str());
             }
         } else {
-            std::printf("termsim: USB terminal %s in %s\n", terminal.Name().c_str(), terminal.DevicePath().c_str());
+            std::printf("termsim: USB terminal %s in %s\n", terminal.Name().c_str(),
+                        terminal.DevicePath().c_str());
         }
     }
     if (!serial) std::printf("  export TERMLINK_USB_DIR=%s\n", simulator->UsbRoot().c_str());

@@ -37,7 +37,8 @@ private:
     // Each direction is its own wire: bytes queue behind those still on it.
     void WaitWireTime(Clock::time_point& lineFreeAt, std::size_t bytes) {
         Clock::time_point start = std::max(Clock::now(), lineFreeAt);
-        lineFreeAt = start + std::chrono::duration_cast<Clock::duration>(byteTime_ * static_cast<double>(bytes));
+        lineFreeAt = start + std::chrono::duration_cast<Clock::duration>(
+                                 byteTime_ * static_cast<double>(bytes));
         std::this_thread::sleep_until(lineFreeAt);
     }
 
@@ -49,8 +50,8 @@ private:
 
 }  // namespace
 
-std::unique_ptr<termlink::testing::PeerChannel> PaceChannel(std::unique_ptr<termlink::testing::PeerChannel> channel,
-                                                            unsigned baud) {
+std::unique_ptr<termlink::testing::PeerChannel> PaceChannel(
+    std::unique_ptr<termlink::testing::PeerChannel> channel, unsigned baud) {
     if (baud == 0 || !channel) {
         return channel;
     }

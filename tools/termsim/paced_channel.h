@@ -12,7 +12,7 @@
 namespace termlink::termsim {
 
 // channel itself when baud is 0.
-std::unique_ptr<termlink::testing::PeerChannel> PaceChannel(std::unique_ptr<termlink::testing::PeerChannel> channel,
-                                                            unsigned baud);
+std::unique_ptr<termlink::testing::PeerChannel> PaceChannel(
+    std::unique_ptr<termlink::testing::PeerChannel> channel, unsigned baud);
 
 }  // namespace termlink::termsim

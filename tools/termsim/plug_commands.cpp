@@ -32,7 +32,8 @@ std::string RunPlugCommand(Simulator& simulator, const std::string& line) {
         for (std::size_t i = 0; i < simulator.Count(); ++i) {
             SimulatedTerminal& terminal = simulator.Terminal(i);
             if (!text.empty()) text += "\n";
-            text += "termsim: " + terminal.Name() + (terminal.Plugged() ? " plugged" : " unplugged");
+            text +=
+                "termsim: " + terminal.Name() + (terminal.Plugged() ? " plugged" : " unplugged");
         }
         return text;
     }
@@ -47,7 +48,8 @@ std::string RunPlugCommand(Simulator& simulator, const std::string& line) {
     return "termsim: " + terminal->Name() + (verb == "plug" ? " plugged" : " unplugged");
 }
 
-PlugCommandReader::PlugCommandReader(Simulator& simulator, int fd, std::function<void(const std::string&)> print)
+PlugCommandReader::PlugCommandReader(Simulator& simulator, int fd,
+                                     std::function<void(const std::string&)> print)
     : simulator_(simulator), fd_(fd), print_(std::move(print)), thread_([this] { Run(); }) {}
 
 PlugCommandReader::~PlugCommandReader() {
@@ -65,7 +67,8 @@ void PlugCommandReader::Run() {
         const ssize_t got = ::read(fd_, chunk, sizeof chunk);
         if (got <= 0) return;  // end of input (or none to read): nothing more will come
         pending.append(chunk, static_cast<std::size_t>(got));
-        for (std::size_t end = pending.find('\n'); end != std::string::npos; end = pending.find('\n')) {
+        for (std::size_t end = pending.find('\n'); end != std::string::npos;
+             end = pending.find('\n')) {
             std::string line = pending.substr(0, end);
             pending.erase(0, end + 1);
             if (!line.empty() && line.back() == '\r') line.pop_back();

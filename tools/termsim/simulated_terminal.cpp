@@ -5,16 +5,22 @@
 
 namespace termlink::termsim {
 
-SimulatedTerminal::SimulatedTerminal(std::unique_ptr<termlink::testing::PeerChannel> channel, bool serial,
-                                     std::string name, int index, const TerminalOptions& options)
-    : channel_(std::move(channel)), devicePath_(channel_->DevicePath()), serial_(serial), name_(std::move(name)),
-      model_(options.clock, index), choices_(options.choices) {
-    for (const auto& fault : options.faults) faults_.Add(fault);
+SimulatedTerminal::SimulatedTerminal(std::unique_ptr<termlink::testing::PeerChannel> channel,
+                                     bool serial, std::string name, int index,
+                                     const TerminalOptions& options)
+    : channel_(std::move(channel)),
+      devicePath_(channel_->DevicePath()),
+      serial_(serial),
+      name_(std::move(name)),
+      model_(options.clock, index),
+      choices_(options.choices) {
+    for (const auto& fault : options.faults)
+        faults_.Add(fault);
 }
 
-std::unique_ptr<SimulatedTerminal> SimulatedTerminal::Start(std::unique_ptr<termlink::testing::PeerChannel> channel,
-                                                            bool serial, std::string name, int index,
-                                                            const TerminalOptions& options, std::string* error) {
+std::unique_ptr<SimulatedTerminal> SimulatedTerminal::Start(
+    std::unique_ptr<termlink::testing::PeerChannel> channel, bool serial, std::string name,
+    int index, const TerminalOptions& options, std::string* error) {
     std::unique_ptr<SimulatedTerminal> terminal(
         new SimulatedTerminal(std::move(channel), serial, std::move(name), index, options));
     if (!options.storeFolder.empty()) {

@@ -29,9 +29,9 @@ class SimulatedTerminal {
 public:
     // Starts serving on the channel. index tells several terminals apart (machine number).
     // nullptr and *error when the store folder cannot be used.
-    static std::unique_ptr<SimulatedTerminal> Start(std::unique_ptr<termlink::testing::PeerChannel> channel,
-                                                    bool serial, std::string name, int index,
-                                                    const TerminalOptions& options, std::string* error);
+    static std::unique_ptr<SimulatedTerminal> Start(
+        std::unique_ptr<termlink::testing::PeerChannel> channel, bool serial, std::string name,
+        int index, const TerminalOptions& options, std::string* error);
     ~SimulatedTerminal();  // stops serving; the channel goes (pty closed, folder removed)
     SimulatedTerminal(const SimulatedTerminal&) = delete;
     SimulatedTerminal& operator=(const SimulatedTerminal&) = delete;
@@ -56,8 +56,8 @@ public:
     bool Plugged() const;
 
 private:
-    SimulatedTerminal(std::unique_ptr<termlink::testing::PeerChannel> channel, bool serial, std::string name,
-                      int index, const TerminalOptions& options);
+    SimulatedTerminal(std::unique_ptr<termlink::testing::PeerChannel> channel, bool serial,
+                      std::string name, int index, const TerminalOptions& options);
     void Serve();
 
     std::unique_ptr<termlink::testing::PeerChannel> channel_;  // none while unplugged

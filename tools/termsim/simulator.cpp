@@ -25,25 +25,28 @@ std::string UsbFolderName(int index, int count) {
     return name;
 }
 
-std::unique_ptr<Simulator> Simulator::Serial(int firstPort, const TerminalOptions& options, int count) {
+std::unique_ptr<Simulator> Simulator::Serial(int firstPort, const TerminalOptions& options,
+                                             int count) {
     std::unique_ptr<Simulator> simulator(new Simulator());
     for (int i = 0; i < count && simulator->Ready(); ++i) {
         const int port = firstPort + i;
-        auto channel = PaceChannel(termlink::testing::OpenSerialChannel(port, &simulator->error_), options.baud);
+        auto channel = PaceChannel(termlink::testing::OpenSerialChannel(port, &simulator->error_),
+                                   options.baud);
         if (!channel) break;
         const std::string path = channel->DevicePath();
-        auto terminal = SimulatedTerminal::Start(std::move(channel), true, "COM" + std::to_string(port), i,
-                                                 OptionsFor(options, "com" + std::to_string(port), count),
-                                                 &simulator->error_);
+        auto terminal = SimulatedTerminal::Start(
+            std::move(channel), true, "COM" + std::to_string(port), i,
+            OptionsFor(options, "com" + std::to_string(port), count), &simulator->error_);
         if (!terminal) break;
-        simulator->variables_.push_back(
-            std::make_unique<termlink::testing::ScopedEnvironment>("TERMLINK_COM" + std::to_string(port), path));
+        simulator->variables_.push_back(std::make_unique<termlink::testing::ScopedEnvironment>(
+            "TERMLINK_COM" + std::to_string(port), path));
         simulator->terminals_.push_back(std::move(terminal));
     }
     return simulator;
 }
 
-std::unique_ptr<Simulator> Simulator::Usb(int count, const TerminalOptions& options, const std::string& root) {
+std::unique_ptr<Simulator> Simulator::Usb(int count, const TerminalOptions& options,
+                                          const std::string& root) {
     std::unique_ptr<Simulator> simulator(new Simulator());
     std::string base = root;
     if (base.empty()) {
@@ -63,10 +66,12 @@ std::unique_ptr<Simulator> Simulator::Usb(int count, const TerminalOptions& opti
     simulator->usbRoot_ = base;
     for (int i = 0; i < count && simulator->Ready(); ++i) {
         const std::string name = UsbFolderName(i, count);
-        auto channel = PaceChannel(termlink::testing::OpenUsbChannel(base + "/" + name, &simulator->error_), options.baud);
+        auto channel = PaceChannel(
+            termlink::testing::OpenUsbChannel(base + "/" + name, &simulator->error_), options.baud);
         if (!channel) break;
-        auto terminal = SimulatedTerminal::Start(std::move(channel), false, name, i, OptionsFor(options, name, count),
-                                                 &simulator->error_);
+        auto terminal =
+            SimulatedTerminal::Start(std::move(channel), false, name, i,
+                                     OptionsFor(options, name, count), &simulator->error_);
         if (!terminal) break;
         simulator->terminals_.push_back(std::move(terminal));
     }
@@ -81,7 +86,8 @@ Simulator::~Simulator() {
 }
 
 void Simulator::Stop() {
-    for (auto& terminal : terminals_) terminal->Stop();
+    for (auto& terminal : terminals_)
+        terminal->Stop();
 }
 
 }  // namespace termlink::termsim

@@ -24,7 +24,8 @@ class Simulator {
 public:
     // `count` serial terminals on ptys for the ports first, first + 1, ...; each port's
     // TERMLINK_COM<n> is set to its pty for this process while the simulator lives.
-    static std::unique_ptr<Simulator> Serial(int firstPort, const TerminalOptions& options = {}, int count = 1);
+    static std::unique_ptr<Simulator> Serial(int firstPort, const TerminalOptions& options = {},
+                                             int count = 1);
     // `count` USB terminals: device folders term-00, term-01, ... (listing order) under `root`,
     // or under $TERMLINK_USB_DIR when root is empty (a temporary folder named in the variable
     // when that is unset too).
@@ -49,7 +50,8 @@ private:
     std::vector<std::unique_ptr<SimulatedTerminal>> terminals_;
     std::vector<std::unique_ptr<termlink::testing::ScopedEnvironment>> variables_;
     std::string usbRoot_;
-    std::unique_ptr<termlink::testing::UsbRoot> temporaryRoot_;  // made by this simulator when none was named
+    std::unique_ptr<termlink::testing::UsbRoot>
+        temporaryRoot_;  // made by this simulator when none was named
     std::string error_;
 };
 

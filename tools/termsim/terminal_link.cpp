@@ -17,8 +17,13 @@ long long MsLeft(Clock::time_point deadline) {
 }  // namespace
 
 TerminalLink::TerminalLink(termlink::testing::PeerChannel& channel, bool serial, FaultPlan& faults,
-                           ExchangeLog& log, const std::atomic<bool>& stop, std::string terminalName)
-    : channel_(channel), serial_(serial), faults_(faults), log_(log), stop_(stop),
+                           ExchangeLog& log, const std::atomic<bool>& stop,
+                           std::string terminalName)
+    : channel_(channel),
+      serial_(serial),
+      faults_(faults),
+      log_(log),
+      stop_(stop),
       terminalName_(std::move(terminalName)) {}
 
 int TerminalLink::ReadSome(std::uint8_t* buffer, std::size_t n, int waitMs) {
@@ -35,7 +40,8 @@ std::optional<std::uint8_t> TerminalLink::NextIdleByte(int waitMs) {
     const auto deadline = Clock::now() + std::chrono::milliseconds(waitMs);
     while (!stop_) {
         std::uint8_t byte = 0;
-        const int count = ReadSome(&byte, 1, static_cast<int>(std::clamp<long long>(MsLeft(deadline), 0, kSliceMs)));
+        const int count = ReadSome(
+            &byte, 1, static_cast<int>(std::clamp<long long>(MsLeft(deadline), 0, kSliceMs)));
         if (count < 0) {
             std::this_thread::sleep_for(std::chrono::milliseconds(kSliceMs));  // cut for good
             return std::nullopt;
@@ -67,11 +73,11 @@ void TerminalLink::Note(const std::string& text) {
     log_.Add(terminalName_ + " " + std::string(1, command_) + " " + text);
 }
 
-void TerminalLink::Log(const char* step, const char* direction, const std::uint8_t* data, std::size_t n,
-                       const std::string& extra) {
+void TerminalLink::Log(const char* step, const char* direction, const std::uint8_t* data,
+                       std::size_t n, const std::string& extra) {
     if (!log_.Wanted()) return;  // the line is built only for a log that someone reads
-    std::string line = terminalName_ + " " + std::string(1, command_) + " " + step + " " + direction + " " +
-                       HexText(data, n);
+    std::string line = terminalName_ + " " + std::string(1, command_) + " " + step + " " +
+                       direction + " " + HexText(data, n);
     if (!extra.empty()) line += "  [" + extra + "]";
     log_.Add(line);
 }
@@ -88,7 +94,8 @@ bool TerminalLink::ReceiveInto(const char* step, std::uint8_t* out, std::size_t 
     while (got < n && !stop_) {
         const long long left = MsLeft(deadline);
         if (left <= 0) break;
-        const int count = ReadSome(out + got, n - got, static_cast<int>(std::min<long long>(left, kSliceMs)));
+        const int count =
+            ReadSome(out + got, n - got, static_cast<int>(std::min<long long>(left, kSliceMs)));
         if (count < 0) break;
         got += static_cast<std::size_t>(count);
         if (count > 0 && LinkChanged()) {
@@ -100,8 +107,9 @@ bool TerminalLink::ReceiveInto(const char* step, std::uint8_t* out, std::size_t 
     }
     if (got < n) {
         if (log_.Wanted()) {
-            Log(step, "PC->T", out, got, "PC stopped after " + std::to_string(got) + " of " + std::to_string(n) +
-                                             " bytes: command given up");
+            Log(step, "PC->T", out, got,
+                "PC stopped after " + std::to_string(got) + " of " + std::to_string(n) +
+                    " bytes: command given up");
         }
         return false;
     }
@@ -125,7 +133,8 @@ bool TerminalLink::WaitWatchingPc(std::uint32_t ms) {
         const long long left = MsLeft(deadline);
         if (left <= 0) return true;
         const int count = pending_.empty()
-                              ? channel_.Read(buffer, sizeof buffer, static_cast<int>(std::min<long long>(left, kSliceMs)))
+                              ? channel_.Read(buffer, sizeof buffer,
+                                              static_cast<int>(std::min<long long>(left, kSliceMs)))
                               : 1;
         if (count < 0) return false;
         if (count > 0) {
@@ -144,7 +153,8 @@ bool TerminalLink::Reply(AnswerStep answer, const std::uint8_t* data, std::size_
     std::uint32_t delay = choices_.answerDelayMs;
     if (fault && fault->action == FaultAction::Late) delay += fault->lateMs;
     if (delay > 0 && !WaitWatchingPc(delay)) {
-        Log(step, "T->PC", nullptr, 0, "the PC spoke or left during the answer delay: command given up");
+        Log(step, "T->PC", nullptr, 0,
+            "the PC spoke or left during the answer delay: command given up");
         return false;
     }
     if (!fault) {
@@ -160,23 +170,22 @@ bool TerminalLink::Reply(AnswerStep answer, const std::uint8_t* data, std::size_
     Bytes out(data, data + n);
     bool carryOn = true;
     switch (fault->action) {
-        case FaultAction::Late: break;
-        case FaultAction::Silent:
-            Log(step, "T->PC", nullptr, 0, faultText);
-            return false;
-        case FaultAction::Wrong:
-            if (!out.empty()) out[0] = fault->wrongByte ? *fault->wrongByte : static_cast<std::uint8_t>(~out[0]);
-            carryOn = false;
-            break;
-        case FaultAction::Short:
-            out.resize(std::min(out.size(), fault->shortCount ? *fault->shortCount
-                                                              : (out.empty() ? 0 : out.size() - 1)));
-            carryOn = false;
-            break;
-        case FaultAction::Cut:
-            if (!channel_.DropLink()) lineDead_ = true;
-            Log(step, "T->PC", nullptr, 0, faultText);
-            return false;
+    case FaultAction::Late: break;
+    case FaultAction::Silent: Log(step, "T->PC", nullptr, 0, faultText); return false;
+    case FaultAction::Wrong:
+        if (!out.empty())
+            out[0] = fault->wrongByte ? *fault->wrongByte : static_cast<std::uint8_t>(~out[0]);
+        carryOn = false;
+        break;
+    case FaultAction::Short:
+        out.resize(std::min(out.size(), fault->shortCount ? *fault->shortCount
+                                                          : (out.empty() ? 0 : out.size() - 1)));
+        carryOn = false;
+        break;
+    case FaultAction::Cut:
+        if (!channel_.DropLink()) lineDead_ = true;
+        Log(step, "T->PC", nullptr, 0, faultText);
+        return false;
     }
     Log(step, "T->PC", out.data(), out.size(), faultText);
     if (!out.empty() && !channel_.Write(out.data(), out.size())) {

@@ -22,8 +22,8 @@ namespace termlink::termsim {
 
 class TerminalLink {
 public:
-    TerminalLink(termlink::testing::PeerChannel& channel, bool serial, FaultPlan& faults, ExchangeLog& log,
-                 const std::atomic<bool>& stop, std::string terminalName);
+    TerminalLink(termlink::testing::PeerChannel& channel, bool serial, FaultPlan& faults,
+                 ExchangeLog& log, const std::atomic<bool>& stop, std::string terminalName);
 
     bool Serial() const { return serial_; }
 
@@ -41,7 +41,9 @@ public:
     // The PC's go-ahead byte 0xFE. Another byte is kept as the start of the PC's next command.
     bool ReceiveGoAhead(const char* step);
     // The terminal's answer at one of the command's answer steps, where the plan's faults hit.
-    bool Reply(AnswerStep step, const Bytes& bytes) { return Reply(step, bytes.data(), bytes.size()); }
+    bool Reply(AnswerStep step, const Bytes& bytes) {
+        return Reply(step, bytes.data(), bytes.size());
+    }
     bool Reply(AnswerStep step, const std::uint8_t* data, std::size_t n);
 
     // Notes a line in the log (for outcomes such as "refused: no such file").

@@ -26,9 +26,12 @@ std::tm ToTm(const DateTime& value) {
 }
 
 DateTime FromTm(const std::tm& broken) {
-    return DateTime{static_cast<std::uint8_t>((broken.tm_year - 100) % 100), static_cast<std::uint8_t>(broken.tm_mon + 1),
-                    static_cast<std::uint8_t>(broken.tm_mday), static_cast<std::uint8_t>(broken.tm_hour),
-                    static_cast<std::uint8_t>(broken.tm_min), static_cast<std::uint8_t>(broken.tm_sec)};
+    return DateTime{static_cast<std::uint8_t>((broken.tm_year - 100) % 100),
+                    static_cast<std::uint8_t>(broken.tm_mon + 1),
+                    static_cast<std::uint8_t>(broken.tm_mday),
+                    static_cast<std::uint8_t>(broken.tm_hour),
+                    static_cast<std::uint8_t>(broken.tm_min),
+                    static_cast<std::uint8_t>(broken.tm_sec)};
 }
 
 }  // namespace
@@ -145,7 +148,8 @@ DateTime TerminalModel::NowLocked() const {
     if (!clock_.followLocalTime) return clock_.start;
     std::tm start = ToTm(clock_.start);
     const auto elapsed = std::chrono::duration_cast<std::chrono::seconds>(
-        std::chrono::steady_clock::now() - clockSetAt_).count();
+                             std::chrono::steady_clock::now() - clockSetAt_)
+                             .count();
     std::time_t now = std::mktime(&start) + static_cast<std::time_t>(elapsed);
     std::tm local{};
     localtime_r(&now, &local);
@@ -168,7 +172,8 @@ void TerminalModel::SetClock(const DateTime& now) {
 std::optional<Bytes> TerminalModel::Item(ItemSet set, std::uint8_t item) const {
     std::lock_guard<std::mutex> lock(mutex_);
     if (set == ItemSet::System && item == kDiskUsedItem && diskUsedFollowsFiles_) {
-        return U32Item(static_cast<std::uint32_t>(std::min<std::uint64_t>(store_.UsedBytes(), 0xFFFFFFFFu)));
+        return U32Item(
+            static_cast<std::uint32_t>(std::min<std::uint64_t>(store_.UsedBytes(), 0xFFFFFFFFu)));
     }
     const auto& items = set == ItemSet::Machine ? machineItems_ : systemItems_;
     const auto found = items.find(item);
@@ -189,13 +194,16 @@ std::uint8_t TerminalModel::UnwrittenMemoryByte(std::uint8_t area, std::uint32_t
     return static_cast<std::uint8_t>(address ^ (address >> 8) ^ (address >> 16) ^ (area * 0x5B));
 }
 
-Bytes TerminalModel::ReadMemory(std::uint8_t area, std::uint32_t address, std::uint32_t length) const {
+Bytes TerminalModel::ReadMemory(std::uint8_t area, std::uint32_t address,
+                                std::uint32_t length) const {
     std::lock_guard<std::mutex> lock(mutex_);
     Bytes data(length);
     for (std::uint32_t i = 0; i < length; ++i) {
         const std::uint32_t at = address + i;
-        const auto page = memoryPages_.find(static_cast<std::uint64_t>(area) << 32 | at / kPageBytes);
-        data[i] = page == memoryPages_.end() ? UnwrittenMemoryByte(area, at) : page->second[at % kPageBytes];
+        const auto page =
+            memoryPages_.find(static_cast<std::uint64_t>(area) << 32 | at / kPageBytes);
+        data[i] = page == memoryPages_.end() ? UnwrittenMemoryByte(area, at)
+                                             : page->second[at % kPageBytes];
     }
     return data;
 }
@@ -209,7 +217,8 @@ void TerminalModel::WriteMemory(std::uint8_t area, std::uint32_t address, const 
         if (page == memoryPages_.end()) {
             Bytes fresh(kPageBytes);
             const std::uint32_t base = at / kPageBytes * kPageBytes;
-            for (std::uint32_t j = 0; j < kPageBytes; ++j) fresh[j] = UnwrittenMemoryByte(area, base + j);
+            for (std::uint32_t j = 0; j < kPageBytes; ++j)
+                fresh[j] = UnwrittenMemoryByte(area, base + j);
             page = memoryPages_.emplace(key, std::move(fresh)).first;
         }
         page->second[at % kPageBytes] = data[i];
@@ -223,12 +232,14 @@ Bytes TerminalModel::ReadRecord(std::uint16_t number, std::uint16_t recordSize) 
     Bytes record(recordSize, 0);
     const auto found = records_.find(number);
     if (found != records_.end()) {
-        std::copy_n(found->second.begin(), std::min<std::size_t>(recordSize, found->second.size()), record.begin());
+        std::copy_n(found->second.begin(), std::min<std::size_t>(recordSize, found->second.size()),
+                    record.begin());
         return record;
     }
     char text[16];
     std::snprintf(text, sizeof text, "record %05u", static_cast<unsigned>(number));
-    std::copy_n(text, std::min<std::size_t>(recordSize, std::char_traits<char>::length(text)), record.begin());
+    std::copy_n(text, std::min<std::size_t>(recordSize, std::char_traits<char>::length(text)),
+                record.begin());
     return record;
 }
 

@@ -16,7 +16,8 @@ int main(void) {
     int32_t linkOk = -1;
     const int32_t result = tlGetErrMsg(TL_NO_DEVICE, message, &linkOk);
     if (result != TL_INVALID_PARAMETER || linkOk != 0 || strcmp(message, expected) != 0) {
-        printf("FAILED: tlGetErrMsg(%d) gave %d, linkOk %d\n", TL_NO_DEVICE, (int)result, (int)linkOk);
+        printf("FAILED: tlGetErrMsg(%d) gave %d, linkOk %d\n", TL_NO_DEVICE, (int)result,
+               (int)linkOk);
         return 1;
     }
     if (tlHashDeviceName("") == 0) {
@@ -24,7 +25,7 @@ int main(void) {
         return 1;
     }
     /* Linked, not called: it would look for a terminal. */
-    int32_t(TL_API *volatile legacy)(void) = thrdQueryStatus;
+    int32_t(TL_API* volatile legacy)(void) = thrdQueryStatus;
     if (legacy == NULL) {
         printf("FAILED: no address for the legacy export thrdQueryStatus\n");
         return 1;

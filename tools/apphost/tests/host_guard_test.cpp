@@ -45,13 +45,17 @@ TEST_CASE("image headers that the host refuses") {
         CHECK(image.ErrorMessage().find(testCase.expected) != std::string::npos);
     }
     CHECK(ParseImage(valid).HasValue());
-    CHECK(ParseImage(std::vector<std::uint8_t>(6, 0)).ErrorMessage().find("too short") != std::string::npos);
-    CHECK(ParseImage(std::vector<std::uint8_t>(kImageMaximumBytes + 1, 0)).ErrorMessage().find("more than") !=
+    CHECK(ParseImage(std::vector<std::uint8_t>(6, 0)).ErrorMessage().find("too short") !=
           std::string::npos);
-    CHECK(LoadImageFile("/nonexistent/widgetdemo.bin").ErrorMessage().find("cannot open") != std::string::npos);
+    CHECK(ParseImage(std::vector<std::uint8_t>(kImageMaximumBytes + 1, 0))
+              .ErrorMessage()
+              .find("more than") != std::string::npos);
+    CHECK(LoadImageFile("/nonexistent/widgetdemo.bin").ErrorMessage().find("cannot open") !=
+          std::string::npos);
 }
 
-RunReport RunSynthetic(const std::vector<std::uint8_t>& bytes, std::uint64_t instructionBudget = 100000) {
+RunReport RunSynthetic(const std::vector<std::uint8_t>& bytes,
+                       std::uint64_t instructionBudget = 100000) {
     auto image = ParseImage(bytes);
     REQUIRE_MESSAGE(image.HasValue(), image.ErrorMessage());
     HostOptions options;
@@ -70,20 +74,27 @@ TEST_CASE("runs that the host stops, each with a message naming the cause") {
         std::vector<const char*> expected;
     };
     const Case cases[] = {
-        {"a slot the host does not serve", SyntheticImageBytes({kJumpToLiteral[0], kJumpToLiteral[1]}, {SlotEntry(5)}),
+        {"a slot the host does not serve",
+         SyntheticImageBytes({kJumpToLiteral[0], kJumpToLiteral[1]}, {SlotEntry(5)}),
          {"slot 5", "DBF table access", "not served"}},
-        {"a fetch from unmapped memory", SyntheticImageBytes({kJumpToLiteral[0], kJumpToLiteral[1]}, {0x20000001}),
+        {"a fetch from unmapped memory",
+         SyntheticImageBytes({kJumpToLiteral[0], kJumpToLiteral[1]}, {0x20000001}),
          {"fetch", "0x20000000"}},
-        {"a fetch from the stack", SyntheticImageBytes({kJumpToLiteral[0], kJumpToLiteral[1]}, {(jumpEnd - 64) | 1}),
+        {"a fetch from the stack",
+         SyntheticImageBytes({kJumpToLiteral[0], kJumpToLiteral[1]}, {(jumpEnd - 64) | 1}),
          {"fetch", "outside the image code and the OS slot table"}},
-        {"a jump between two slots", SyntheticImageBytes({kJumpToLiteral[0], kJumpToLiteral[1]}, {0x08010233}),
+        {"a jump between two slots",
+         SyntheticImageBytes({kJumpToLiteral[0], kJumpToLiteral[1]}, {0x08010233}),
          {"middle of OS slot 0"}},
         // ldr r0, [pc, #4]; mov sp, r0; loop: push {r0-r7}; b loop; .word end
-        {"a stack that grows below Stack_Mem", SyntheticImageBytes({0x4801, 0x4685, 0xB4FF, 0xE7FD}, {pushEnd}),
+        {"a stack that grows below Stack_Mem",
+         SyntheticImageBytes({0x4801, 0x4685, 0xB4FF, 0xE7FD}, {pushEnd}),
          {"below Stack_Mem", "stack overflow"}},
         {"a return to the OS", SyntheticImageBytes({0x4770}), {"returned to the OS"}},
         {"an endless loop", SyntheticImageBytes({0xE7FE}), {"instructions executed", "stuck"}},
-        {"an undefined instruction", SyntheticImageBytes({0xDE00}), {"undefined instruction", "0x68010008"}},
+        {"an undefined instruction",
+         SyntheticImageBytes({0xDE00}),
+         {"undefined instruction", "0x68010008"}},
     };
     for (const Case& testCase : cases) {
         const std::string caseName = testCase.name;
@@ -108,22 +119,26 @@ TEST_CASE("service arguments that cannot be right stop the run, or are ignored w
         const char* note;     // in the service's trace entry, or null
     };
     const Case cases[] = {
-        {"text at an unmapped address", 816, kUnmapped, 0, "GUI_DispStringHCenterAt: the text at 0x20000000 is unreadable",
+        {"text at an unmapped address", 816, kUnmapped, 0,
+         "GUI_DispStringHCenterAt: the text at 0x20000000 is unreadable", nullptr},
+        {"message at an unmapped address", 190, kUnmapped, 0,
+         "WM_DefaultProc: the message at 0x20000000 is unreadable", nullptr},
+        {"dialog table of 1000 rows", 753, kZeroedScratch, 1000, "1000 rows is not a dialog table",
          nullptr},
-        {"message at an unmapped address", 190, kUnmapped, 0, "WM_DefaultProc: the message at 0x20000000 is unreadable",
-         nullptr},
-        {"dialog table of 1000 rows", 753, kZeroedScratch, 1000, "1000 rows is not a dialog table", nullptr},
-        {"dialog table of -1 rows", 753, kZeroedScratch, 0xFFFFFFFF, "-1 rows is not a dialog table", nullptr},
-        {"dialog row without create function", 753, kZeroedScratch, 1, "row 0 at 0x0FFE0000 names no create function",
-         nullptr},
+        {"dialog table of -1 rows", 753, kZeroedScratch, 0xFFFFFFFF,
+         "-1 rows is not a dialog table", nullptr},
+        {"dialog row without create function", 753, kZeroedScratch, 1,
+         "row 0 at 0x0FFE0000 names no create function", nullptr},
         {"list for a window that is no list box", 834, 99, kZeroedScratch, "returned to the OS",
          "ignored: handle 99 is not a list box"},
-        {"dialog end outside any dialog", 754, 1, 0, "returned to the OS", "ignored: window 1 is not in an open dialog"},
+        {"dialog end outside any dialog", 754, 1, 0, "returned to the OS",
+         "ignored: window 1 is not in an open dialog"},
     };
     for (const Case& testCase : cases) {
         const std::string caseName = testCase.name;
         CAPTURE(caseName);
-        auto image = ParseImage(testing::ServiceCallImageBytes(testCase.slot, testCase.r0, testCase.r1));
+        auto image =
+            ParseImage(testing::ServiceCallImageBytes(testCase.slot, testCase.r0, testCase.r1));
         REQUIRE(image.HasValue());
         auto host = AppHost::Create(*image, {});
         REQUIRE(host.HasValue());
@@ -140,7 +155,8 @@ TEST_CASE("service arguments that cannot be right stop the run, or are ignored w
 }
 
 TEST_CASE("the SystemReset slot ends the run as a terminal reset, with nothing after it") {
-    auto image = ParseImage(SyntheticImageBytes({kJumpToLiteral[0], kJumpToLiteral[1]}, {SlotEntry(1047)}));
+    auto image =
+        ParseImage(SyntheticImageBytes({kJumpToLiteral[0], kJumpToLiteral[1]}, {SlotEntry(1047)}));
     REQUIRE(image.HasValue());
     auto host = AppHost::Create(*image, {});
     REQUIRE(host.HasValue());

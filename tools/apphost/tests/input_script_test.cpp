@@ -25,7 +25,10 @@ TEST_CASE("input script words become key, widget and repaint events") {
         {"release:0x120", {{Kind::WidgetRelease, 0x120, ""}}},
         {"repaint", {{Kind::Repaint, 0, ""}}},
         {" press:ok, release:ok  enter ",
-         {{Kind::WidgetPress, 1, ""}, {Kind::WidgetRelease, 1, ""}, {Kind::KeyPress, 13, ""}, {Kind::KeyRelease, 13, ""}}},
+         {{Kind::WidgetPress, 1, ""},
+          {Kind::WidgetRelease, 1, ""},
+          {Kind::KeyPress, 13, ""},
+          {Kind::KeyRelease, 13, ""}}},
         {"", {}},
     };
     for (const Case& testCase : cases) {
@@ -38,8 +41,8 @@ TEST_CASE("input script words become key, widget and repaint events") {
 }
 
 TEST_CASE("input script words that are not events are refused with the word named") {
-    for (const char* script : {"jump", "key:", "key:abc", "click:", "press:ok2", "keydown:0x", "key:99999999999",
-                               "enter,tap:ok"}) {
+    for (const char* script : {"jump", "key:", "key:abc", "click:", "press:ok2", "keydown:0x",
+                               "key:99999999999", "enter,tap:ok"}) {
         const std::string scriptText = script;
         CAPTURE(scriptText);
         auto events = ParseInputScript(script);

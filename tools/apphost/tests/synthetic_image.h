@@ -17,8 +17,8 @@ constexpr std::uint32_t kSyntheticZeroBytes = 2048;
 
 // An image whose code (Thumb halfwords, then 32-bit literal words) follows the header directly;
 // the entry is the first instruction.
-inline std::vector<std::uint8_t> SyntheticImageBytes(std::initializer_list<std::uint16_t> code,
-                                                std::initializer_list<std::uint32_t> literals = {}) {
+inline std::vector<std::uint8_t> SyntheticImageBytes(
+    std::initializer_list<std::uint16_t> code, std::initializer_list<std::uint32_t> literals = {}) {
     std::vector<std::uint8_t> bytes(8);
     for (std::uint16_t half : code) {
         bytes.push_back(static_cast<std::uint8_t>(half));
@@ -36,7 +36,8 @@ inline std::vector<std::uint8_t> SyntheticImageBytes(std::initializer_list<std::
         bytes.push_back(0);
     }
     const std::uint32_t entry = (kImageLoadAddress + 8) | 1;
-    const std::uint32_t end = kImageLoadAddress + static_cast<std::uint32_t>(bytes.size()) + kSyntheticZeroBytes;
+    const std::uint32_t end =
+        kImageLoadAddress + static_cast<std::uint32_t>(bytes.size()) + kSyntheticZeroBytes;
     for (int shift = 0; shift < 32; shift += 8) {
         bytes[static_cast<size_t>(shift / 8)] = static_cast<std::uint8_t>(entry >> shift);
         bytes[static_cast<size_t>(4 + shift / 8)] = static_cast<std::uint8_t>(end >> shift);
@@ -58,7 +59,8 @@ constexpr std::uint32_t SlotEntry(std::uint32_t slot) { return 0x08010231 + 4 * 
 // An image that calls OS slot `slot` with r0 and r1 on a stack at its top:
 //   ldr r0, =r0; ldr r1, =r1; ldr r2, =stack top; mov sp, r2; ldr.w pc, =slot entry
 // The service returns to the host's trap, which the host reports as a return to the OS.
-inline std::vector<std::uint8_t> ServiceCallImageBytes(std::uint32_t slot, std::uint32_t r0, std::uint32_t r1) {
+inline std::vector<std::uint8_t> ServiceCallImageBytes(std::uint32_t slot, std::uint32_t r0,
+                                                       std::uint32_t r1) {
     return SyntheticImageBytes({0x4803, 0x4904, 0x4A04, 0x4695, 0xF8DF, 0xF000},
                                {SlotEntry(slot), r0, r1, SyntheticImageEnd(6, 4)});
 }

@@ -22,8 +22,10 @@ TEST_CASE("GBK texts decode to the characters they encode") {
         {"100\xD4\xAA", U"100\u5143"},
         {"\xCA\xB1\xBC\xE4", U"\u65F6\u95F4"},
         {"\xBD\xF0\xC7\xAE\xB3\xC9\xB1\xBE", U"\u91D1\u94B1\u6210\u672C"},
-        {"A\xB7", U"A\uFFFD"},   // lead byte without its trail byte
-        {"\xFF" "B", U"\uFFFDB"},  // not a lead byte
+        {"A\xB7", U"A\uFFFD"},  // lead byte without its trail byte
+        {"\xFF"
+         "B",
+         U"\uFFFDB"},  // not a lead byte
     };
     for (const Case& testCase : cases) {
         CAPTURE(GbkToUtf8(testCase.gbk));
@@ -63,13 +65,16 @@ TEST_CASE("the ELF symbol reader refuses files that are not 32-bit little-endian
     const std::string path = "apphost_not_elf.tmp";
     {
         std::ofstream file(path, std::ios::binary);
-        file << "\x7F" "ELF" << std::string(60, '\x02');
+        file << "\x7F"
+                "ELF"
+             << std::string(60, '\x02');
     }
     auto symbols = ReadElfSymbols(path);
     std::remove(path.c_str());
     REQUIRE_FALSE(symbols.HasValue());
     CHECK(symbols.ErrorMessage().find("not a 32-bit little-endian ELF") != std::string::npos);
-    CHECK(ReadElfSymbols("/nonexistent.elf").ErrorMessage().find("cannot open") != std::string::npos);
+    CHECK(ReadElfSymbols("/nonexistent.elf").ErrorMessage().find("cannot open") !=
+          std::string::npos);
 }
 
 }  // namespace

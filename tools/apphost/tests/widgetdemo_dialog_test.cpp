@@ -26,8 +26,9 @@ constexpr std::uint32_t kDesktop = WindowTree::kDesktopHandle;
 // The dialog's frame window: the first window created on the desktop.
 const Widget& DialogFrame(const AppHost& host) {
     const auto& windows = host.Windows().All();
-    auto frame = std::find_if(windows.begin(), windows.end(),
-                              [](const auto& window) { return window->kind == WidgetKind::FrameWindow; });
+    auto frame = std::find_if(windows.begin(), windows.end(), [](const auto& window) {
+        return window->kind == WidgetKind::FrameWindow;
+    });
     REQUIRE_MESSAGE(frame != windows.end(), "no dialog frame was created");
     return **frame;
 }
@@ -38,7 +39,8 @@ const Widget& DialogItem(AppHost& host, std::int32_t id) {
     return *item;
 }
 
-std::vector<std::string> Names(const std::vector<TraceEntry>& trace, const std::vector<size_t>& indexes) {
+std::vector<std::string> Names(const std::vector<TraceEntry>& trace,
+                               const std::vector<size_t>& indexes) {
     std::vector<std::string> names;
     for (size_t index : indexes) {
         names.push_back(trace[index].name);
@@ -52,7 +54,7 @@ TEST_CASE("Enter ends the dialog with 0 and Escape with 1, on the press or on th
         std::int32_t endValue;
     };
     const Case cases[] = {
-        {"keydown:enter", 0}, {"keyup:enter", 0}, {"enter", 0},
+        {"keydown:enter", 0},  {"keyup:enter", 0},  {"enter", 0},
         {"keydown:escape", 1}, {"keyup:escape", 1}, {"escape", 1},
     };
     for (const Case& testCase : cases) {
@@ -68,7 +70,8 @@ TEST_CASE("Enter ends the dialog with 0 and Escape with 1, on the press or on th
         REQUIRE(keys.size() == 1);
         const auto inside = EntriesInside(trace, keys.front());
         REQUIRE(Names(trace, inside) == std::vector<std::string>{"GUI_EndDialog"});
-        CHECK(trace[inside.front()].arguments == std::vector<std::uint32_t>{frame, static_cast<std::uint32_t>(testCase.endValue)});
+        CHECK(trace[inside.front()].arguments ==
+              std::vector<std::uint32_t>{frame, static_cast<std::uint32_t>(testCase.endValue)});
     }
 }
 
@@ -93,7 +96,8 @@ TEST_CASE("OK and Cancel end the dialog when released, not while pressed") {
         const auto endCalls = ServiceCalls(trace, "GUI_EndDialog");
         if (!testCase.endValue) {
             CHECK(run.report.outcome == RunReport::Outcome::Stopped);
-            CHECK(run.report.message.find("input script ended while the dialog") != std::string::npos);
+            CHECK(run.report.message.find("input script ended while the dialog") !=
+                  std::string::npos);
             CHECK(endCalls.empty());
             continue;
         }
@@ -106,15 +110,18 @@ TEST_CASE("OK and Cancel end the dialog when released, not while pressed") {
             const auto inside = EntriesInside(trace, call);
             REQUIRE_FALSE(inside.empty());
             CHECK(trace[inside.front()].name == "WM_GetId");
-            const bool ends = std::find(inside.begin(), inside.end(), endCalls.front()) != inside.end();
+            const bool ends =
+                std::find(inside.begin(), inside.end(), endCalls.front()) != inside.end();
             CHECK(inside.size() == (ends ? 2u : 1u));
         }
-        CHECK(trace[endCalls.front()].arguments[1] == static_cast<std::uint32_t>(*testCase.endValue));
+        CHECK(trace[endCalls.front()].arguments[1] ==
+              static_cast<std::uint32_t>(*testCase.endValue));
     }
 }
 
 TEST_CASE("other keys and notifications are consumed without default handling") {
-    const testing::DemoRun run = RunWidgetdemo("key:65,key:9,keydown:0x100,click:0x120,click:0x121,click:0x130,enter");
+    const testing::DemoRun run =
+        RunWidgetdemo("key:65,key:9,keydown:0x100,click:0x120,click:0x121,click:0x130,enter");
     CHECK(run.report.endValue == 0);
     const auto& trace = run.host->Trace();
     const std::uint32_t frame = DialogFrame(*run.host).handle;
@@ -124,7 +131,8 @@ TEST_CASE("other keys and notifications are consumed without default handling") 
     for (size_t index = 0; index + 1 < keys.size(); ++index) {
         CHECK(EntriesInside(trace, keys[index]).empty());
     }
-    CHECK(Names(trace, EntriesInside(trace, keys.back())) == std::vector<std::string>{"GUI_EndDialog"});
+    CHECK(Names(trace, EntriesInside(trace, keys.back())) ==
+          std::vector<std::string>{"GUI_EndDialog"});
 
     // Check box 0 and slider 0: clicked, released (and the check box's value changed), each only
     // asking for the sender's id. Check box 1 is disabled and gets no notification at all.
@@ -135,7 +143,8 @@ TEST_CASE("other keys and notifications are consumed without default handling") 
     }
     CHECK(ServiceCalls(trace, "WM_DefaultProc").size() == 1);  // the frame's own paint only
     CHECK(std::any_of(trace.begin(), trace.end(), [](const TraceEntry& entry) {
-        return entry.details.find("click:0x121 (pressed) ignored: the widget is disabled") != std::string::npos;
+        return entry.details.find("click:0x121 (pressed) ignored: the widget is disabled") !=
+               std::string::npos;
     }));
     CHECK(DialogItem(*run.host, 0x120).checkState == 0);  // toggled by the click
     CHECK(DialogItem(*run.host, 0x121).checkState == 1);
@@ -149,8 +158,10 @@ TEST_CASE("the dialog is built by calling each table row's create function in th
     const std::vector<std::uint32_t>& arguments = trace[exec.front()].arguments;
     const SymbolTable symbols = testing::LoadWidgetdemoSymbols();
     CHECK(arguments == std::vector<std::uint32_t>{testing::Symbol(symbols, "_aDialogCreate"), 19,
-                                             testing::Symbol(symbols, "_cbCallback"), 0, 0, 0});
-    const std::uint32_t slots[] = {800, 276, 276, 739, 739, 359, 359, 739, 359, 739, 359, 506, 306, 306, 725, 725, 334, 334, 555};
+                                                  testing::Symbol(symbols, "_cbCallback"), 0, 0,
+                                                  0});
+    const std::uint32_t slots[] = {800, 276, 276, 739, 739, 359, 359, 739, 359, 739,
+                                   359, 506, 306, 306, 725, 725, 334, 334, 555};
     size_t row = 0;
     for (size_t index : EntriesInside(trace, exec.front())) {
         const TraceEntry& call = trace[index];
@@ -176,19 +187,47 @@ TEST_CASE("WM_INIT_DIALOG fills the widgets in the demo's order") {
     const auto inits = MessageCalls(trace, DialogFrame(*run.host).handle, kMessageInitDialog);
     REQUIRE(inits.size() == 1);
     const std::vector<std::string> expected = {
-        "WM_GetDialogItem", "WM_GetDialogItem", "WM_GetDialogItem", "WM_GetDialogItem",
-        "WM_GetDialogItem", "WM_GetDialogItem", "WM_GetDialogItem", "WM_GetDialogItem",
-        "EDIT_SetText", "EDIT_SetText", "EDIT_SetTextAlign",
-        "EDIT_SetHexMode", "GUI_GetFontAddress", "EDIT_SetFont",
-        "EDIT_SetBinMode", "GUI_GetFontAddress", "EDIT_SetFont",
+        "WM_GetDialogItem",
+        "WM_GetDialogItem",
+        "WM_GetDialogItem",
+        "WM_GetDialogItem",
+        "WM_GetDialogItem",
+        "WM_GetDialogItem",
+        "WM_GetDialogItem",
+        "WM_GetDialogItem",
+        "EDIT_SetText",
+        "EDIT_SetText",
+        "EDIT_SetTextAlign",
+        "EDIT_SetHexMode",
+        "GUI_GetFontAddress",
+        "EDIT_SetFont",
+        "EDIT_SetBinMode",
+        "GUI_GetFontAddress",
+        "EDIT_SetFont",
         "LISTBOX_SetText",
-        "WM_GetDialogItem", "WM_DisableWindow", "WM_GetDialogItem", "CHECKBOX_SetState",
-        "WM_GetDialogItem", "CHECKBOX_SetState",
-        "WM_GetDialogItem", "SLIDER_SetWidth", "WM_GetDialogItem", "SLIDER_SetValue",
+        "WM_GetDialogItem",
+        "WM_DisableWindow",
+        "WM_GetDialogItem",
+        "CHECKBOX_SetState",
+        "WM_GetDialogItem",
+        "CHECKBOX_SetState",
+        "WM_GetDialogItem",
+        "SLIDER_SetWidth",
+        "WM_GetDialogItem",
+        "SLIDER_SetValue",
         "SCROLLBAR_CreateAttached",
-        "DROPDOWN_AddString", "DROPDOWN_AddString", "DROPDOWN_AddString",
-        "DROPDOWN_AddString", "DROPDOWN_AddString", "DROPDOWN_AddString", "DROPDOWN_AddString", "DROPDOWN_AddString",
-        "LISTVIEW_AddColumn", "LISTVIEW_AddColumn", "LISTVIEW_AddColumn", "LISTVIEW_AddRow",
+        "DROPDOWN_AddString",
+        "DROPDOWN_AddString",
+        "DROPDOWN_AddString",
+        "DROPDOWN_AddString",
+        "DROPDOWN_AddString",
+        "DROPDOWN_AddString",
+        "DROPDOWN_AddString",
+        "DROPDOWN_AddString",
+        "LISTVIEW_AddColumn",
+        "LISTVIEW_AddColumn",
+        "LISTVIEW_AddColumn",
+        "LISTVIEW_AddRow",
     };
     const auto inside = EntriesInside(trace, inits.front());
     CHECK(Names(trace, inside) == expected);
@@ -199,8 +238,8 @@ TEST_CASE("WM_INIT_DIALOG fills the widgets in the demo's order") {
             lookedUp.push_back(trace[index].arguments.at(1));
         }
     }
-    CHECK(lookedUp == std::vector<std::uint32_t>{0x100, 0x101, 0x102, 0x103, 0x110, 0x180, 0x181, 0x200, 0x121, 0x120,
-                                            0x121, 0x130, 0x131});
+    CHECK(lookedUp == std::vector<std::uint32_t>{0x100, 0x101, 0x102, 0x103, 0x110, 0x180, 0x181,
+                                                 0x200, 0x121, 0x120, 0x121, 0x130, 0x131});
 }
 
 TEST_CASE("after WM_INIT_DIALOG the widgets hold the demo's content") {
@@ -227,7 +266,8 @@ TEST_CASE("after WM_INIT_DIALOG the widgets hold the demo's content") {
         }
     }
     REQUIRE(labels.size() == 4);
-    const Label expectedLabels[] = {{"LText", kAlignLeft}, {"RText", kAlignRight}, {"Hex", kAlignRight}, {"Bin", kAlignRight}};
+    const Label expectedLabels[] = {
+        {"LText", kAlignLeft}, {"RText", kAlignRight}, {"Hex", kAlignRight}, {"Bin", kAlignRight}};
     for (size_t index = 0; index < labels.size(); ++index) {
         CHECK(labels[index].text == expectedLabels[index].text);
         CHECK(labels[index].alignment == expectedLabels[index].alignment);
@@ -245,7 +285,8 @@ TEST_CASE("after WM_INIT_DIALOG the widgets hold the demo's content") {
         EditMode mode;
         std::uint32_t maximum;
     };
-    for (const Number& number : {Number{0x102, EditMode::Hexadecimal, 0xFFFFFF}, Number{0x103, EditMode::Binary, 0xFFFF}}) {
+    for (const Number& number : {Number{0x102, EditMode::Hexadecimal, 0xFFFFFF},
+                                 Number{0x103, EditMode::Binary, 0xFFFF}}) {
         CAPTURE(number.id);
         const Widget& edit = DialogItem(host, number.id);
         CHECK(edit.editMode == number.mode);
@@ -257,7 +298,8 @@ TEST_CASE("after WM_INIT_DIALOG the widgets hold the demo's content") {
     CHECK(DialogItem(host, 0x102).maxLength == 6);
 
     const Widget& listBox = DialogItem(host, 0x110);
-    CHECK(listBox.items == std::vector<std::string>{"English", "Deutsch", "Francais", "Japanese", "Italiano"});
+    CHECK(listBox.items ==
+          std::vector<std::string>{"English", "Deutsch", "Francais", "Japanese", "Italiano"});
     const auto attached = host.Windows().ChildrenOf(listBox.handle);
     REQUIRE(attached.size() == 1);
     CHECK(attached.front()->kind == WidgetKind::ScrollBar);
@@ -271,7 +313,8 @@ TEST_CASE("after WM_INIT_DIALOG the widgets hold the demo's content") {
     CHECK(DialogItem(host, 0x131).sliderValue == 50);
 
     CHECK(DialogItem(host, 0x180).items == std::vector<std::string>{"Item 0", "Item 1", "Item 2"});
-    CHECK(DialogItem(host, 0x181).items == std::vector<std::string>{"Item 0", "Item 1", "Item 2", "Item 3", "Item 4"});
+    CHECK(DialogItem(host, 0x181).items ==
+          std::vector<std::string>{"Item 0", "Item 1", "Item 2", "Item 3", "Item 4"});
 
     const Widget& listView = DialogItem(host, 0x200);
     REQUIRE(listView.columns.size() == 3);
@@ -282,11 +325,13 @@ TEST_CASE("after WM_INIT_DIALOG the widgets hold the demo's content") {
         CHECK(listView.columns[index].title == expectedColumns[index].title);
         CHECK(listView.columns[index].alignment == expectedColumns[index].alignment);
     }
-    CHECK(listView.rows == std::vector<std::vector<std::string>>{{"20\xB7\xD6", "100\xD4\xAA", "2000"}});
+    CHECK(listView.rows ==
+          std::vector<std::vector<std::string>>{{"20\xB7\xD6", "100\xD4\xAA", "2000"}});
 
     // The report shows the texts decoded.
     const std::string state = FormatWidgetState(host.Windows());
-    CHECK(state.find("1 rows [\"20\xE5\x88\x86\", \"100\xE5\x85\x83\", \"2000\"]") != std::string::npos);
+    CHECK(state.find("1 rows [\"20\xE5\x88\x86\", \"100\xE5\x85\x83\", \"2000\"]") !=
+          std::string::npos);
     CHECK(state.find("hex value 0x1234 in 0x0..0xFFFFFF") != std::string::npos);
 }
 
@@ -305,8 +350,9 @@ TEST_CASE("each desktop repaint clears it to red and centres the caption in whit
         const auto inside = EntriesInside(trace, paint);
         REQUIRE(inside.size() == 6);
         const Call expected[] = {
-            {"GUI_SetBkColor", {0x000000FF}}, {"GUI_Clear", {}}, {"GUI_SetColor", {0x00FFFFFF}},
-            {"GUI_GetFontAddress", {24}}, {"GUI_SetFont", {font24}}, {"GUI_DispStringHCenterAt", {}},
+            {"GUI_SetBkColor", {0x000000FF}}, {"GUI_Clear", {}},
+            {"GUI_SetColor", {0x00FFFFFF}},   {"GUI_GetFontAddress", {24}},
+            {"GUI_SetFont", {font24}},        {"GUI_DispStringHCenterAt", {}},
         };
         for (size_t index = 0; index < 5; ++index) {
             CHECK(trace[inside[index]].name == expected[index].name);
@@ -361,8 +407,10 @@ CommandResult RunCommand(const std::string& command) {
 TEST_CASE("the apphost command runs the demo, reports it and writes its picture") {
     const std::string png = "apphost_test_picture.png";
     std::remove(png.c_str());
-    const std::string command = std::string(APPHOST_EXECUTABLE) + " '" + testing::WidgetdemoBinPath() + "'";
-    const CommandResult ran = RunCommand(command + " --keys click:cancel --png " + png + " --state --trace");
+    const std::string command =
+        std::string(APPHOST_EXECUTABLE) + " '" + testing::WidgetdemoBinPath() + "'";
+    const CommandResult ran =
+        RunCommand(command + " --keys click:cancel --png " + png + " --state --trace");
     CAPTURE(ran.output);
     CHECK(ran.status == 0);
     CHECK(ran.output.find("end value: 1\n") != std::string::npos);
@@ -391,7 +439,8 @@ TEST_CASE("the apphost command runs the demo, reports it and writes its picture"
         CHECK(refused.status == refusal.status);
         CHECK(refused.output.find(refusal.message) != std::string::npos);
     }
-    const CommandResult missing = RunCommand(std::string(APPHOST_EXECUTABLE) + " /nonexistent/widgetdemo.bin");
+    const CommandResult missing =
+        RunCommand(std::string(APPHOST_EXECUTABLE) + " /nonexistent/widgetdemo.bin");
     CHECK(missing.status == 2);
     CHECK(missing.output.find("cannot open image file") != std::string::npos);
 }

@@ -17,17 +17,17 @@ namespace termlink::testing {
 // The host's own names are the vocabulary of its tests.
 using namespace termlink::apphost;
 
-inline const std::string kBuildHint = " (the native tests run the image of the arm build: build the arm preset first)";
+inline const std::string kBuildHint =
+    " (the native tests run the image of the arm build: build the arm preset first)";
 
-inline std::string WidgetdemoBinPath() {
-    return WIDGETDEMO_BIN;
-}
+inline std::string WidgetdemoBinPath() { return WIDGETDEMO_BIN; }
 
 // The ELF file lies next to the loaded bytes.
 inline std::string WidgetdemoElfPath() {
     std::string path = WidgetdemoBinPath();
     const std::string suffix = ".bin";
-    if (path.size() >= suffix.size() && path.compare(path.size() - suffix.size(), suffix.size(), suffix) == 0) {
+    if (path.size() >= suffix.size() &&
+        path.compare(path.size() - suffix.size(), suffix.size(), suffix) == 0) {
         path.resize(path.size() - suffix.size());
     }
     return path + ".elf";
@@ -53,7 +53,8 @@ inline std::uint32_t Symbol(const SymbolTable& symbols, const std::string& name)
 
 // Address of the service veneer of `slot` (without the Thumb bit).
 inline std::uint32_t VeneerAddress(const SymbolTable& symbols, std::uint32_t slot) {
-    return slot < 1024 ? Symbol(symbols, "FUNC_ONE") + 4 * slot : Symbol(symbols, "FUNC_TWO") + 4 * (slot - 1024);
+    return slot < 1024 ? Symbol(symbols, "FUNC_ONE") + 4 * slot
+                       : Symbol(symbols, "FUNC_TWO") + 4 * (slot - 1024);
 }
 
 struct DemoRun {
@@ -61,7 +62,8 @@ struct DemoRun {
     RunReport report;
 };
 
-inline std::unique_ptr<AppHost> CreateWidgetdemoHost(const std::string& script, HostOptions options = {}) {
+inline std::unique_ptr<AppHost> CreateWidgetdemoHost(const std::string& script,
+                                                     HostOptions options = {}) {
     auto events = ParseInputScript(script);
     REQUIRE_MESSAGE(events.HasValue(), events.ErrorMessage());
     options.input = *events;
@@ -80,7 +82,8 @@ inline DemoRun RunWidgetdemo(const std::string& script, HostOptions options = {}
 // Indexes of the trace entries directly inside entry `index` (one level deeper, until it ends).
 inline std::vector<size_t> EntriesInside(const std::vector<TraceEntry>& trace, size_t index) {
     std::vector<size_t> inside;
-    for (size_t next = index + 1; next < trace.size() && trace[next].depth > trace[index].depth; ++next) {
+    for (size_t next = index + 1; next < trace.size() && trace[next].depth > trace[index].depth;
+         ++next) {
         if (trace[next].depth == trace[index].depth + 1) {
             inside.push_back(next);
         }
@@ -89,18 +92,21 @@ inline std::vector<size_t> EntriesInside(const std::vector<TraceEntry>& trace, s
 }
 
 // Indexes of the callback calls that delivered `messageId` to `window`.
-inline std::vector<size_t> MessageCalls(const std::vector<TraceEntry>& trace, std::uint32_t window, std::int32_t messageId) {
+inline std::vector<size_t> MessageCalls(const std::vector<TraceEntry>& trace, std::uint32_t window,
+                                        std::int32_t messageId) {
     std::vector<size_t> calls;
     for (size_t index = 0; index < trace.size(); ++index) {
         const TraceEntry& entry = trace[index];
-        if (entry.kind == TraceEntry::Kind::Call && entry.window == window && entry.messageId == messageId) {
+        if (entry.kind == TraceEntry::Kind::Call && entry.window == window &&
+            entry.messageId == messageId) {
             calls.push_back(index);
         }
     }
     return calls;
 }
 
-inline std::vector<size_t> ServiceCalls(const std::vector<TraceEntry>& trace, const std::string& name) {
+inline std::vector<size_t> ServiceCalls(const std::vector<TraceEntry>& trace,
+                                        const std::string& name) {
     std::vector<size_t> calls;
     for (size_t index = 0; index < trace.size(); ++index) {
         if (trace[index].kind == TraceEntry::Kind::Service && trace[index].name == name) {

@@ -23,23 +23,28 @@ std::uint32_t LoadedWord(const ImageFile& image, std::uint32_t address) {
     const size_t offset = address - kImageLoadAddress;
     REQUIRE(offset + 4 <= image.loadedBytes.size());
     std::uint32_t word = 0;
-    std::memcpy(&word, image.loadedBytes.data() + offset, 4);  // the host is little-endian like the image
+    std::memcpy(&word, image.loadedBytes.data() + offset,
+                4);  // the host is little-endian like the image
     return word;
 }
 
 std::string LoadedText(const ImageFile& image, std::uint32_t address) {
     REQUIRE(address >= kImageLoadAddress);
     REQUIRE(address - kImageLoadAddress < image.loadedBytes.size());
-    const char* text = reinterpret_cast<const char*>(image.loadedBytes.data() + (address - kImageLoadAddress));
-    return std::string(text, strnlen(text, image.loadedBytes.size() - (address - kImageLoadAddress)));
+    const char* text =
+        reinterpret_cast<const char*>(image.loadedBytes.data() + (address - kImageLoadAddress));
+    return std::string(text,
+                       strnlen(text, image.loadedBytes.size() - (address - kImageLoadAddress)));
 }
 
-TEST_CASE("the header holds the entry address in Thumb state, then the end of the image in memory") {
+TEST_CASE(
+    "the header holds the entry address in Thumb state, then the end of the image in memory") {
     const ImageFile image = LoadWidgetdemo();
     const SymbolTable symbols = LoadWidgetdemoSymbols();
     CHECK(LoadedWord(image, kImageLoadAddress) == Symbol(symbols, "Reset_Handler"));
     CHECK((image.entryAddress & 1) == 1);
-    CHECK(LoadedWord(image, kImageLoadAddress + 4) == Symbol(symbols, "Stack_Mem") + kImageStackBytes);
+    CHECK(LoadedWord(image, kImageLoadAddress + 4) ==
+          Symbol(symbols, "Stack_Mem") + kImageStackBytes);
     // The loader reading the header the processor's way round would take the end for an entry.
     CHECK(image.endAddress % 8 == 0);
     CHECK((image.endAddress & 1) == 0);
@@ -54,7 +59,8 @@ TEST_CASE("the zero-initialised region follows the loaded bytes: run-time data, 
     CHECK(Symbol(symbols, "Stack_Mem") == loadedEnd + kLibspaceBytes + kHeapBytes);
     CHECK(image.endAddress == loadedEnd + kLibspaceBytes + kHeapBytes + kImageStackBytes);
     const std::uint32_t inMemory = image.endAddress - kImageLoadAddress;
-    MESSAGE("widgetdemo: " << image.loadedBytes.size() << " loaded bytes, " << inMemory << " bytes in memory");
+    MESSAGE("widgetdemo: " << image.loadedBytes.size() << " loaded bytes, " << inMemory
+                           << " bytes in memory");
     CHECK(inMemory <= kMemoryBudget);
 }
 
@@ -76,11 +82,13 @@ TEST_CASE("service veneer k enters the OS slot at 0x08010231 + 4k, for every slo
         const bool entered = LoadedWord(image, veneer) == expectedInstruction &&
                              stop.reason == MachineStop::Reason::ServiceSlot && stop.slot == slot &&
                              machine.Read(Register::Pc) == kSlotTableAddress + 4 * slot &&
-                             machine.Read(Register::Lr) == (kReturnTrapAddress | 1) && machine.Read(Register::R0) == slot;
+                             machine.Read(Register::Lr) == (kReturnTrapAddress | 1) &&
+                             machine.Read(Register::R0) == slot;
         if (!entered) {
             ++failures;
-            FAIL_CHECK("veneer of slot " << slot << " at " << HexWord(veneer) << " stopped at slot " << stop.slot
-                                         << " pc " << HexWord(machine.Read(Register::Pc)) << " " << stop.fault);
+            FAIL_CHECK("veneer of slot "
+                       << slot << " at " << HexWord(veneer) << " stopped at slot " << stop.slot
+                       << " pc " << HexWord(machine.Read(Register::Pc)) << " " << stop.fault);
         }
     }
     CHECK(failures == 0);
@@ -93,26 +101,70 @@ TEST_CASE("the veneers carry the service names; five slots are bound without a n
         const char* name;
     };
     const Named named[] = {
-        {0, "DbfRecordDelete"}, {17, "DbfFieldInfo"}, {18, "FileDelete"}, {28, "FileGetType"},
-        {29, "Input"}, {40, "KeyTimeWait"}, {41, "LcdDisplayIcon"}, {55, "MenuGraphMain"},
-        {56, "DelayMicrosecond"}, {67, "UartPrintf"}, {68, "LcdClear"}, {119, "LcdGetColor"},
-        {120, "GUI_DispDec"}, {272, "WM_GetScrollPosH"}, {273, "BUTTON_Create"}, {756, "MESSAGEBOX_Create"},
-        {757, "GUI_PID_GetState"}, {882, "PowerGetFlag"}, {883, "OSStatTaskCPUUsageInit"}, {952, "OSTmrStop"},
-        {953, "UsbMain"}, {971, "FatMount"}, {1000, "FatError"}, {1047, "SystemReset"},
-        {1051, "GUI_QR_Create"}, {1570, "WINDOW_Callback"},
-        {190, "WM_DefaultProc"}, {193, "WM_DisableWindow"}, {202, "WM_GetDesktopWindow"},
-        {204, "WM_GetDialogItem"}, {246, "WM_SetCallback"}, {269, "WM_GetId"},
-        {276, "BUTTON_CreateIndirect"}, {306, "CHECKBOX_CreateIndirect"}, {326, "CHECKBOX_SetState"},
-        {330, "DROPDOWN_AddString"}, {334, "DROPDOWN_CreateIndirect"}, {359, "EDIT_CreateIndirect"},
-        {370, "EDIT_SetBinMode"}, {381, "EDIT_SetFont"}, {382, "EDIT_SetHexMode"}, {387, "EDIT_SetText"},
-        {388, "EDIT_SetTextAlign"}, {506, "LISTBOX_CreateIndirect"}, {548, "LISTVIEW_AddColumn"},
-        {549, "LISTVIEW_AddRow"}, {555, "LISTVIEW_CreateIndirect"}, {708, "SCROLLBAR_CreateAttached"},
-        {725, "SLIDER_CreateIndirect"}, {734, "SLIDER_SetValue"}, {735, "SLIDER_SetWidth"},
-        {739, "TEXT_CreateIndirect"}, {753, "GUI_ExecDialogBox"}, {754, "GUI_EndDialog"},
-        {767, "GUI_SetFont"}, {783, "GUI_SetBkColor"}, {785, "GUI_SetColor"}, {799, "GUI_GetFontAddress"},
-        {800, "FRAMEWIN_CreateIndirect"}, {816, "GUI_DispStringHCenterAt"}, {832, "GUI_Clear"},
+        {0, "DbfRecordDelete"},
+        {17, "DbfFieldInfo"},
+        {18, "FileDelete"},
+        {28, "FileGetType"},
+        {29, "Input"},
+        {40, "KeyTimeWait"},
+        {41, "LcdDisplayIcon"},
+        {55, "MenuGraphMain"},
+        {56, "DelayMicrosecond"},
+        {67, "UartPrintf"},
+        {68, "LcdClear"},
+        {119, "LcdGetColor"},
+        {120, "GUI_DispDec"},
+        {272, "WM_GetScrollPosH"},
+        {273, "BUTTON_Create"},
+        {756, "MESSAGEBOX_Create"},
+        {757, "GUI_PID_GetState"},
+        {882, "PowerGetFlag"},
+        {883, "OSStatTaskCPUUsageInit"},
+        {952, "OSTmrStop"},
+        {953, "UsbMain"},
+        {971, "FatMount"},
+        {1000, "FatError"},
+        {1047, "SystemReset"},
+        {1051, "GUI_QR_Create"},
+        {1570, "WINDOW_Callback"},
+        {190, "WM_DefaultProc"},
+        {193, "WM_DisableWindow"},
+        {202, "WM_GetDesktopWindow"},
+        {204, "WM_GetDialogItem"},
+        {246, "WM_SetCallback"},
+        {269, "WM_GetId"},
+        {276, "BUTTON_CreateIndirect"},
+        {306, "CHECKBOX_CreateIndirect"},
+        {326, "CHECKBOX_SetState"},
+        {330, "DROPDOWN_AddString"},
+        {334, "DROPDOWN_CreateIndirect"},
+        {359, "EDIT_CreateIndirect"},
+        {370, "EDIT_SetBinMode"},
+        {381, "EDIT_SetFont"},
+        {382, "EDIT_SetHexMode"},
+        {387, "EDIT_SetText"},
+        {388, "EDIT_SetTextAlign"},
+        {506, "LISTBOX_CreateIndirect"},
+        {548, "LISTVIEW_AddColumn"},
+        {549, "LISTVIEW_AddRow"},
+        {555, "LISTVIEW_CreateIndirect"},
+        {708, "SCROLLBAR_CreateAttached"},
+        {725, "SLIDER_CreateIndirect"},
+        {734, "SLIDER_SetValue"},
+        {735, "SLIDER_SetWidth"},
+        {739, "TEXT_CreateIndirect"},
+        {753, "GUI_ExecDialogBox"},
+        {754, "GUI_EndDialog"},
+        {767, "GUI_SetFont"},
+        {783, "GUI_SetBkColor"},
+        {785, "GUI_SetColor"},
+        {799, "GUI_GetFontAddress"},
+        {800, "FRAMEWIN_CreateIndirect"},
+        {816, "GUI_DispStringHCenterAt"},
+        {832, "GUI_Clear"},
         {834, "LISTBOX_SetText"},
-        {1, "OsSlot_0001"}, {1046, "OsSlot_1046"},
+        {1, "OsSlot_0001"},
+        {1046, "OsSlot_1046"},
     };
     for (const Named& entry : named) {
         const std::string entryName = entry.name;
@@ -122,7 +174,8 @@ TEST_CASE("the veneers carry the service names; five slots are bound without a n
     for (std::uint32_t slot : {808u, 1039u, 1048u, 1049u, 1050u}) {
         CAPTURE(slot);
         const std::uint32_t veneer = VeneerAddress(symbols, slot) | 1;
-        CHECK(std::none_of(symbols.begin(), symbols.end(), [&](const auto& symbol) { return symbol.second == veneer; }));
+        CHECK(std::none_of(symbols.begin(), symbols.end(),
+                           [&](const auto& symbol) { return symbol.second == veneer; }));
     }
 }
 
@@ -195,13 +248,16 @@ TEST_CASE("the dialog table, list box texts and list view row are constant data 
         CAPTURE(arraySymbol);
         const std::uint32_t at = Symbol(symbols, array.symbol);
         for (size_t index = 0; index < array.texts.size(); ++index) {
-            CHECK(LoadedText(image, LoadedWord(image, at + static_cast<std::uint32_t>(4 * index))) == array.texts[index]);
+            CHECK(LoadedText(image, LoadedWord(image, at + static_cast<std::uint32_t>(
+                                                               4 * index))) == array.texts[index]);
         }
         CHECK(LoadedWord(image, at + static_cast<std::uint32_t>(4 * array.texts.size())) == 0);
     }
 }
 
-TEST_CASE("start-up pieces: one zero-fill region entry, the stack and heap values, the exit to SystemReset") {
+TEST_CASE(
+    "start-up pieces: one zero-fill region entry, the stack and heap values, the exit to "
+    "SystemReset") {
     const ImageFile image = LoadWidgetdemo();
     const SymbolTable symbols = LoadWidgetdemoSymbols();
     const std::uint32_t tableStart = Symbol(symbols, "__region_table_start");
@@ -233,7 +289,9 @@ TEST_CASE("start-up pieces: one zero-fill region entry, the stack and heap value
     CHECK(stop.slot == 1047);
 }
 
-TEST_CASE("start-up: zeroed region, stack top and FPSCR 0x03000000 when main starts, whatever memory held") {
+TEST_CASE(
+    "start-up: zeroed region, stack top and FPSCR 0x03000000 when main starts, whatever memory "
+    "held") {
     const SymbolTable symbols = LoadWidgetdemoSymbols();
     for (std::uint8_t fill : {std::uint8_t{0xA5}, std::uint8_t{0xFF}, std::uint8_t{0x5A}}) {
         CAPTURE(static_cast<int>(fill));
@@ -267,19 +325,24 @@ TEST_CASE("start-up: zeroed region, stack top and FPSCR 0x03000000 when main sta
         CHECK(report.outcome == RunReport::Outcome::TerminalReset);
 
         REQUIRE(atEntry.hits == 1);
-        CHECK(std::all_of(atEntry.region.begin(), atEntry.region.end(), [&](std::uint8_t byte) { return byte == fill; }));
+        CHECK(std::all_of(atEntry.region.begin(), atEntry.region.end(),
+                          [&](std::uint8_t byte) { return byte == fill; }));
         CHECK(atEntry.fpscr != 0x03000000);
 
         REQUIRE(atMain.hits == 1);
-        const auto firstNonZero = std::find_if(atMain.region.begin(), atMain.region.end(), [](std::uint8_t b) { return b; });
-        CHECK_MESSAGE(firstNonZero == atMain.region.end(),
-                      "non-zero byte at " << HexWord(zeroStart + static_cast<std::uint32_t>(firstNonZero - atMain.region.begin())));
+        const auto firstNonZero = std::find_if(atMain.region.begin(), atMain.region.end(),
+                                               [](std::uint8_t b) { return b; });
+        CHECK_MESSAGE(
+            firstNonZero == atMain.region.end(),
+            "non-zero byte at " << HexWord(
+                zeroStart + static_cast<std::uint32_t>(firstNonZero - atMain.region.begin())));
         CHECK(atMain.fpscr == 0x03000000);  // the start-up's floating-point instruction ran
         CHECK(atMain.stackPointer == image.endAddress);
     }
 }
 
-TEST_CASE("main's result goes to SystemReset; nothing runs after it; the stack stays within 1024 bytes") {
+TEST_CASE(
+    "main's result goes to SystemReset; nothing runs after it; the stack stays within 1024 bytes") {
     const char* scripts[] = {
         "enter",
         "escape",
@@ -298,8 +361,8 @@ TEST_CASE("main's result goes to SystemReset; nothing runs after it; the stack s
                 topLevel.push_back(entry.name);
             }
         }
-        CHECK(topLevel ==
-              std::vector<std::string>{"WM_GetDesktopWindow", "WM_SetCallback", "GUI_ExecDialogBox", "SystemReset"});
+        CHECK(topLevel == std::vector<std::string>{"WM_GetDesktopWindow", "WM_SetCallback",
+                                                   "GUI_ExecDialogBox", "SystemReset"});
         REQUIRE_FALSE(trace.empty());
         CHECK(trace.back().name == "SystemReset");
         CHECK(trace.back().kind == TraceEntry::Kind::Service);
