@@ -17,6 +17,8 @@ packages=(
   python3-pytest mono-mcs mono-runtime libmono-i18n-cjk4.0-cil fp-compiler fp-units-rtl
   # The SDK archives: llvm-dlltool makes termlink.lib; llvm-readobj and lld-link check it
   llvm lld
+  # The source layout check (scripts/format.sh --check): Debian 12's clang-format 14.
+  clang-format
 )
 # wine's 32-bit side, which runs the 32-bit build's tests. (Not the gcc-mingw-w64-i686
 # metapackage: it would switch i686-w64-mingw32-gcc to the win32 thread model.)

@@ -11,6 +11,11 @@ cd "$(dirname "$0")/.."
 ./scripts/setup.sh || exit 1
 
 jobs=${TERMLINK_JOBS:-2}
+# The layout is checked, not fixed: a difference fails the run but stops no test.
+echo "== layout: scripts/format.sh --check"
+layout=0
+./scripts/format.sh --check || layout=1
+
 # build PRESET [TARGET...]: the whole preset, or only the targets named.
 build() {
   local preset=$1
@@ -62,4 +67,5 @@ else
   # Reported as skipped, never as passed.
   echo "i686 suite SKIPPED: 32-bit programs cannot run on this machine: $reason"
 fi
+[ $layout = 0 ] || status=1
 exit $status
