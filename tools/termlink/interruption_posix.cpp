@@ -6,17 +6,12 @@
 #include <cstring>
 
 #include "interruption.h"
+#include "interruption_slots.h"
 
 namespace termlink::cli {
 namespace {
 
 // Read by the signal handler: lock-free atomics only.
-// A command has an output file and at most one intermediate file; the dock has one part file
-// for each terminal it serves, at most 256.
-constexpr int kPartFileSlots = 260;
-std::atomic<const char*> partFiles[kPartFileSlots] = {};
-// Set while a DeferredInterruption lives; the first interruption takes it.
-std::atomic<std::atomic<bool>*> deferredTo{nullptr};
 std::atomic<int> progressDescriptor{-1};
 std::atomic<std::size_t> progressWidth{0};
 
@@ -33,20 +28,10 @@ void WriteAll(int descriptor, const char* text, std::size_t length) {
 
 // Only async-signal-safe calls: unlink, rmdir, write, _exit.
 void OnInterruption(int signal) {
-    if (std::atomic<bool>* requested = deferredTo.exchange(nullptr)) {
-        requested->store(true);
+    if (PassToDeferral()) {
         return;
     }
-    for (auto& slot : partFiles) {
-        if (const char* path = slot.load()) {
-            unlink(path);
-        }
-    }
-    for (auto& slot : partFiles) {
-        if (const char* path = slot.load()) {
-            rmdir(path);
-        }
-    }
+    RemovePartFiles([](const char* path) { unlink(path); }, [](const char* path) { rmdir(path); });
     int descriptor = progressDescriptor.load();
     std::size_t width = progressWidth.load();
     if (descriptor >= 0 && width > 0) {
@@ -75,28 +60,6 @@ void InstallInterruptionCleanup() {
     sigemptyset(&action.sa_mask);
     for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
         sigaction(signal, &action, nullptr);
-    }
-}
-
-DeferredInterruption::DeferredInterruption(std::atomic<bool>& requested) {
-    deferredTo.store(&requested);
-}
-
-DeferredInterruption::~DeferredInterruption() { deferredTo.store(nullptr); }
-
-PartFileGuard::PartFileGuard(const char* path) : path_(path) {
-    for (auto& slot : partFiles) {
-        const char* empty = nullptr;
-        if (slot.compare_exchange_strong(empty, path)) {
-            return;
-        }
-    }
-}
-
-PartFileGuard::~PartFileGuard() {
-    for (auto& slot : partFiles) {
-        const char* mine = path_;
-        slot.compare_exchange_strong(mine, nullptr);
     }
 }
 

@@ -6,38 +6,24 @@
 #include <string>
 
 #include "interruption.h"
+#include "interruption_slots.h"
 
 namespace termlink::cli {
 namespace {
 
-// A command has an output file and at most one intermediate file; the dock has one part file
-// for each terminal it serves, at most 256.
-constexpr int kPartFileSlots = 260;
-std::atomic<const char*> partFiles[kPartFileSlots] = {};
-// Set while a DeferredInterruption lives; the first interruption takes it.
-std::atomic<std::atomic<bool>*> deferredTo{nullptr};
 std::atomic<std::FILE*> progressStream{nullptr};
 std::atomic<std::size_t> progressWidth{0};
 
 // The console runs this on a thread of its own while the main thread waits in the library.
 BOOL WINAPI OnInterruption(DWORD event) {
-    if (std::atomic<bool>* requested = deferredTo.exchange(nullptr)) {
-        requested->store(true);
+    if (PassToDeferral()) {
         return TRUE;
     }
     // The library holds its file open without sharing its deletion: close every C runtime
     // stream (the library's is one of them) so that the files can go.
     _fcloseall();
-    for (auto& slot : partFiles) {
-        if (const char* path = slot.load()) {
-            DeleteFileA(path);
-        }
-    }
-    for (auto& slot : partFiles) {
-        if (const char* path = slot.load()) {
-            RemoveDirectoryA(path);
-        }
-    }
+    RemovePartFiles([](const char* path) { DeleteFileA(path); },
+                    [](const char* path) { RemoveDirectoryA(path); });
     HANDLE error = GetStdHandle(STD_ERROR_HANDLE);
     DWORD written = 0;
     std::size_t width = progressWidth.load();
@@ -58,28 +44,6 @@ BOOL WINAPI OnInterruption(DWORD event) {
 }  // namespace
 
 void InstallInterruptionCleanup() { SetConsoleCtrlHandler(&OnInterruption, TRUE); }
-
-DeferredInterruption::DeferredInterruption(std::atomic<bool>& requested) {
-    deferredTo.store(&requested);
-}
-
-DeferredInterruption::~DeferredInterruption() { deferredTo.store(nullptr); }
-
-PartFileGuard::PartFileGuard(const char* path) : path_(path) {
-    for (auto& slot : partFiles) {
-        const char* empty = nullptr;
-        if (slot.compare_exchange_strong(empty, path)) {
-            return;
-        }
-    }
-}
-
-PartFileGuard::~PartFileGuard() {
-    for (auto& slot : partFiles) {
-        const char* mine = path_;
-        slot.compare_exchange_strong(mine, nullptr);
-    }
-}
 
 void NoteProgressLine(std::FILE* stream, std::size_t width) {
     progressStream.store(width > 0 ? stream : nullptr);
