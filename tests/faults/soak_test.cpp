@@ -119,6 +119,12 @@ TEST_CASE(
                          << largestDescriptors << ", resident KiB at the 100th: " << steadyKiB
                          << ", most after: " << largestKiB);
     CHECK(largestDescriptors <= steadyDescriptors);
+#if defined(__SANITIZE_ADDRESS__)
+    // AddressSanitizer keeps freed blocks in its quarantine, so resident memory grows without a
+    // leak; its leak check at exit stands in for this measure there.
+    MESSAGE("resident memory not measured under AddressSanitizer");
+#else
     // Flat, with room for the allocator's own bookkeeping pages.
     CHECK(largestKiB <= steadyKiB + 512);
+#endif
 }
