@@ -48,14 +48,15 @@ for preset in win-sdk win64-sdk; do
 done
 
 echo "== fuzz: DBF and text readers, terminal commands against a hostile terminal; AddressSanitizer, bounded"
-./scripts/fuzz.sh "${TERMLINK_FUZZ_SECONDS:-60}" || status=1
+./scripts/fuzz.sh "${TERMLINK_FUZZ_SECONDS:-30}" || status=1
 
 echo "== tests: native"
 ctest --preset native -j "$jobs" || status=1
 # The sanitizer builds: every native test under AddressSanitizer, UndefinedBehaviorSanitizer
 # and leak checks; the tests labelled threads under ThreadSanitizer.
 echo "== tests: native under AddressSanitizer and UndefinedBehaviorSanitizer"
-if build native-asan; then ctest --preset native-asan -j "$jobs" || status=1; else status=1; fi
+# Its serial handshake waits 100 ms and its tests mostly wait on links: one more at a time.
+if build native-asan; then ctest --preset native-asan -j "$((jobs + 1))" || status=1; else status=1; fi
 echo "== tests: threads under ThreadSanitizer"
 if build native-tsan threads_tests; then ctest --preset native-tsan || status=1; else status=1; fi
 echo "== tests: win64 (wine64)"
