@@ -43,9 +43,10 @@ struct End {
     std::string path;  // where the other party finds a new pty
 };
 
-bool OpenEnd(const std::string& spec, End* end) {
-    if (spec != "new") {
-        end->fd = open(spec.c_str(), O_RDWR | O_NOCTTY);
+// where: a device to open, or "new" for a pty made here.
+bool OpenEnd(const std::string& where, End* end) {
+    if (where != "new") {
+        end->fd = open(where.c_str(), O_RDWR | O_NOCTTY);
         if (end->fd >= 0) MakeRaw(end->fd);
         return end->fd >= 0;
     }

@@ -22,10 +22,11 @@ Usage: check_declarations.py [--header H] [--python DIR] [--csharp DIR] [--pasca
 import argparse
 import ast
 import ctypes
-import importlib.util
 import pathlib
 import re
+import runpy
 import sys
+import types
 
 TREE = pathlib.Path(__file__).resolve().parents[2]
 # Reading the Python binding compiles it: leave no byte code in the source tree.
@@ -124,10 +125,9 @@ def _ctypes_kind(type_, where, found):
 def read_python(folder):
     folder = pathlib.Path(folder)
     found = Declarations()
-    spec = importlib.util.spec_from_file_location("termlink_declarations_under_check", folder / "termlink" / "_declarations.py")
-    module = importlib.util.module_from_spec(spec)
     try:
-        spec.loader.exec_module(module)
+        # Run as a file of its own, so that the package (and the library it loads) stays out.
+        module = types.SimpleNamespace(**runpy.run_path(str(folder / "termlink" / "_declarations.py")))
     except Exception as error:  # a layout check that fails at import is drift too
         found.problems.append(f"termlink/_declarations.py does not load: {error}")
         return found
