@@ -1,11 +1,9 @@
-// The platform's devices, thread slot and clock for the terminal-side fuzz target: a serial
-// port or USB pipe here is a script of the terminal's bytes (test_terminal.h). The fuzz target
-// is one thread, so the thread slot is one value. Sleeps and time-outs advance a counted clock
-// instead of waiting, so a command that waits out its link costs nothing.
+// The platform's devices and clock for the terminal-side fuzz target: a serial port or USB pipe
+// here is a script of the terminal's bytes (test_terminal.h). Sleeps and time-outs advance a
+// counted clock instead of waiting, so a command that waits out its link costs nothing.
 #include <algorithm>
 #include <cstring>
 #include <string>
-#include <utility>
 
 #include "platform/platform.h"
 #include "test_terminal.h"
@@ -16,10 +14,6 @@ termlink::testing::TerminalScript script;
 std::size_t nextByte = 0;
 unsigned usbReads = 0;
 std::uint64_t countedMs = 0;
-
-termlink::platform::ThreadExitHook releaseHook = nullptr;
-void* threadValue = nullptr;
-bool slotAllocated = false;
 
 constexpr termlink::platform::Handle kTerminalHandle = 1;
 
@@ -40,31 +34,6 @@ std::size_t TerminalBytesLeft() { return BytesLeft(); }
 }  // namespace termlink::testing
 
 namespace termlink::platform {
-
-void RaiseProcessPriority() {}
-
-bool AllocateThreadSlot(ThreadExitHook releaseValue) {
-    releaseHook = releaseValue;
-    slotAllocated = true;
-    return true;
-}
-
-void FreeThreadSlot() { slotAllocated = false; }
-
-void* GetThreadValue() { return slotAllocated ? threadValue : nullptr; }
-
-bool SetThreadValue(void* value) {
-    if (!slotAllocated) return false;
-    threadValue = value;
-    return true;
-}
-
-void ReleaseThreadValue() {
-    void* held = std::exchange(threadValue, nullptr);
-    if (held != nullptr && releaseHook != nullptr) releaseHook(held);
-}
-
-std::uint32_t CurrentThreadId() { return 1; }
 
 void SleepMs(std::uint32_t ms) { countedMs += ms; }
 

@@ -1,7 +1,6 @@
-// Process priority, the thread-local slot, sleeping and the monotonic clock.
+// Process priority, the thread-local slot and the thread's id.
 #include <sys/resource.h>
 #include <sys/syscall.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -60,17 +59,5 @@ void ReleaseThreadValue() {
 }
 
 std::uint32_t CurrentThreadId() { return static_cast<std::uint32_t>(syscall(SYS_gettid)); }
-
-void SleepMs(std::uint32_t ms) {
-    timespec t{static_cast<time_t>(ms / 1000), static_cast<long>(ms % 1000) * 1000000L};
-    while (nanosleep(&t, &t) != 0 && errno == EINTR) {}
-}
-
-std::uint64_t MonotonicMs() {
-    timespec t{};
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return static_cast<std::uint64_t>(t.tv_sec) * 1000u +
-           static_cast<std::uint64_t>(t.tv_nsec) / 1000000u;
-}
 
 }  // namespace termlink::platform

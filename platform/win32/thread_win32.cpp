@@ -1,4 +1,4 @@
-// Process priority, the thread-local slot, sleeping and the monotonic clock.
+// Process priority, the thread-local slot and the thread's id.
 #include <windows.h>
 
 #include "platform/platform.h"
@@ -57,9 +57,5 @@ void ReleaseThreadValue() {
 }
 
 std::uint32_t CurrentThreadId() { return GetCurrentThreadId(); }
-
-void SleepMs(std::uint32_t ms) { Sleep(ms); }
-
-std::uint64_t MonotonicMs() { return GetTickCount64(); }
 
 }  // namespace termlink::platform
