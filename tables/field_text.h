@@ -18,10 +18,28 @@ inline bool IsBlank(char c) {
 
 namespace field_text_detail {
 constexpr std::uint64_t kEightSpaces = 0x2020202020202020ull;
+constexpr std::uint64_t kLowSevenBits = 0x7F7F7F7F7F7F7F7Full;
+constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
 inline std::uint64_t EightBytes(const char* bytes) {
     std::uint64_t word;
     std::memcpy(&word, bytes, sizeof word);
     return word;
+}
+// Bytes are numbered as they lie in memory, on the little-endian hosts the library is built
+// for. The high bit of every byte of word that is not zero, and no other bit; exact (no carries
+// between bytes), so the lowest and highest set bits name the first and last such byte.
+inline std::uint64_t NonZeroBytes(std::uint64_t word) {
+    return (((word & kLowSevenBits) + kLowSevenBits) | word) & kHighBits;
+}
+// The high bit of every byte of word that is not a space.
+inline std::uint64_t NonSpaceBytes(std::uint64_t word) { return NonZeroBytes(word ^ kEightSpaces); }
+// The position (0 to 7, first byte in memory first) of the first and last byte marked in a
+// non-zero mask of the functions above.
+inline std::size_t FirstMarkedByte(std::uint64_t mask) {
+    return static_cast<std::size_t>(__builtin_ctzll(mask)) / 8;
+}
+inline std::size_t LastMarkedByte(std::uint64_t mask) {
+    return static_cast<std::size_t>(63 - __builtin_clzll(mask)) / 8;
 }
 }  // namespace field_text_detail
 
@@ -31,7 +49,6 @@ inline std::uint64_t EightBytes(const char* bytes) {
 inline std::size_t StoredTextLength(const char* bytes, std::size_t width) {
     using namespace field_text_detail;
     constexpr std::uint64_t kLowBits = 0x0101010101010101ull;
-    constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
     std::size_t at = 0;
     for (; at + 8 <= width; at += 8) {
         const std::uint64_t word = EightBytes(bytes + at);
@@ -90,14 +107,101 @@ inline std::string_view TrimmedView(std::string_view text) {
     return std::string_view(bytes + first, end - first);
 }
 
+// The value of a stored text field of width bytes: its bytes before the first zero (the whole
+// width when there is none), trimmed as TrimmedView trims. Found a word at a time: the last
+// byte that is not a space from the end, a zero only among the bytes before it (the spaces
+// after it hold none), the first byte that is not a space from the start; tabs, CR and LF at
+// either end are then trimmed one by one. Reads only the width bytes.
+inline std::string_view StoredTextValue(const char* bytes, std::size_t width) {
+    using namespace field_text_detail;
+    std::size_t end = width;
+    for (; end >= 8; end -= 8) {
+        const std::uint64_t marked = NonSpaceBytes(EightBytes(bytes + end - 8));
+        if (marked != 0) {
+            end = end - 8 + LastMarkedByte(marked) + 1;
+            break;
+        }
+    }
+    if (end < 8) {
+        while (end > 0 && bytes[end - 1] == ' ')
+            --end;
+    }
+    const std::size_t zero = StoredTextLength(bytes, end);
+    if (zero < end) end = zero;
+    while (end > 0 && IsBlank(bytes[end - 1]))
+        --end;
+    std::size_t first = 0;
+    for (; first + 8 <= end; first += 8) {
+        const std::uint64_t marked = NonSpaceBytes(EightBytes(bytes + first));
+        if (marked != 0) {
+            first += FirstMarkedByte(marked);
+            break;
+        }
+    }
+    while (first < end && IsBlank(bytes[first]))
+        ++first;
+    return std::string_view(bytes + first, end - first);
+}
+
+namespace field_text_detail {
+// Any number of digits, with the limits held.
+std::int32_t ParseLongDecimalInteger(std::string_view text);
+extern const char kDigitPairs[201];
+}  // namespace field_text_detail
+
 // An optional sign, then decimal digits up to the first other byte; no digits give 0. Values
-// beyond 32 bits are held at the nearest limit.
-std::int32_t ParseDecimalInteger(std::string_view text);
+// beyond 32 bits are held at the nearest limit. Inline: it runs for every 'I' field of every
+// record, and up to nine digits (no limit to hold) take a short loop.
+inline std::int32_t ParseDecimalInteger(std::string_view text) {
+    std::size_t at = 0;
+    bool negative = false;
+    if (!text.empty() && (text[0] == '-' || text[0] == '+')) {
+        negative = text[0] == '-';
+        at = 1;
+    }
+    const std::size_t shortEnd = text.size() - at > 9 ? at + 9 : text.size();
+    std::uint32_t magnitude = 0;
+    for (; at < shortEnd; ++at) {
+        const unsigned digit = static_cast<unsigned char>(text[at]) - unsigned{'0'};
+        if (digit > 9) break;
+        magnitude = magnitude * 10 + digit;
+    }
+    if (at == shortEnd && at < text.size() && text[at] >= '0' && text[at] <= '9') {
+        return field_text_detail::ParseLongDecimalInteger(text);
+    }
+    const auto value = static_cast<std::int32_t>(magnitude);  // at most 999,999,999
+    return negative ? -value : value;
+}
 
 // Longest text FormatDecimal writes: "-2147483648".
 constexpr std::size_t kDecimalTextBytes = 11;
 
 // The value in decimal ("%d") into text (kDecimalTextBytes, not zero-terminated); its length.
-std::size_t FormatDecimal(std::int32_t value, char* text);
+// The digits are counted first and written in place from the right, two at a time.
+inline std::size_t FormatDecimal(std::int32_t value, char* text) {
+    std::size_t length = 0;
+    std::uint32_t magnitude = static_cast<std::uint32_t>(value);
+    if (value < 0) {
+        text[length++] = '-';
+        magnitude = 0u - magnitude;
+    }
+    std::size_t digits = 1;
+    for (std::uint32_t bound = 10; digits < 10 && magnitude >= bound; bound *= 10)
+        ++digits;
+    length += digits;
+    char* at = text + length;
+    while (magnitude >= 100) {
+        const std::uint32_t pair = magnitude % 100;
+        magnitude /= 100;
+        at -= 2;
+        std::memcpy(at, field_text_detail::kDigitPairs + 2 * pair, 2);
+    }
+    if (magnitude >= 10) {
+        std::memcpy(at - 2, field_text_detail::kDigitPairs + 2 * magnitude, 2);
+    } else {
+        at[-1] = static_cast<char>('0' + magnitude);
+    }
+    return length;
+}
 
 }  // namespace termlink
