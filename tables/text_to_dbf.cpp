@@ -60,6 +60,8 @@ ResultCode TextToDbf(const char* textPath, const char* dbfPath, char delimiter) 
     // Binary: the reader itself treats CR LF and Ctrl-Z as the Windows text mode does.
     PcFile text(std::fopen(textPath, "rb"));
     if (!text) return FileOpenError;
+    // The reader's own buffer is the only one: its large reads go straight into it.
+    std::setvbuf(text.get(), nullptr, _IONBF, 0);
     MakeFolderOfFile(dbfPath);
 
     // The file's size keeps the reader's buffer of a small text small.
