@@ -108,39 +108,42 @@ inline std::string_view TrimmedView(std::string_view text) {
 }
 
 // The value of a stored text field of width bytes: its bytes before the first zero (the whole
-// width when there is none), trimmed as TrimmedView trims. Found a word at a time: the last
-// byte that is not a space from the end, a zero only among the bytes before it (the spaces
-// after it hold none), the first byte that is not a space from the start; tabs, CR and LF at
-// either end are then trimmed one by one. Reads only the width bytes.
+// width when there is none), trimmed as TrimmedView trims. A field of eight bytes or more is
+// looked at a word at a time, every word of it whatever the value, so that the work is the
+// same for every value of a column: the first and last bytes that are not spaces are kept
+// without a branch, and a zero anywhere sends the field the slow way. Reads only the width
+// bytes.
 inline std::string_view StoredTextValue(const char* bytes, std::size_t width) {
     using namespace field_text_detail;
-    std::size_t end = width;
-    for (; end >= 8; end -= 8) {
-        const std::uint64_t marked = NonSpaceBytes(EightBytes(bytes + end - 8));
-        if (marked != 0) {
-            end = end - 8 + LastMarkedByte(marked) + 1;
-            break;
+    if (width >= 8) {
+        constexpr std::uint64_t kLowBits = 0x0101010101010101ull;
+        std::size_t first = width;
+        std::size_t end = 0;
+        std::uint64_t zeros = 0;
+        for (std::size_t at = 0;; at += 8) {
+            // The last word ends at the field's end, overlapping the one before it: a byte
+            // seen twice changes neither the first nor the last position.
+            if (at > width - 8) at = width - 8;
+            const std::uint64_t word = EightBytes(bytes + at);
+            zeros |= (word - kLowBits) & ~word & kHighBits;
+            const std::uint64_t marked = NonSpaceBytes(word);
+            // The marker bits keep both searches defined for a word of spaces.
+            const std::size_t firstHere = at + FirstMarkedByte(marked | (std::uint64_t{1} << 63));
+            const std::size_t endHere = at + LastMarkedByte(marked | 1) + 1;
+            first = (marked != 0 && firstHere < first) ? firstHere : first;
+            end = marked != 0 ? endHere : end;
+            if (at == width - 8) break;
+        }
+        if (zeros == 0) {
+            if (end < first) return std::string_view(bytes, 0);
+            while (end > first && IsBlank(bytes[end - 1]))
+                --end;
+            while (first < end && IsBlank(bytes[first]))
+                ++first;
+            return std::string_view(bytes + first, end - first);
         }
     }
-    if (end < 8) {
-        while (end > 0 && bytes[end - 1] == ' ')
-            --end;
-    }
-    const std::size_t zero = StoredTextLength(bytes, end);
-    if (zero < end) end = zero;
-    while (end > 0 && IsBlank(bytes[end - 1]))
-        --end;
-    std::size_t first = 0;
-    for (; first + 8 <= end; first += 8) {
-        const std::uint64_t marked = NonSpaceBytes(EightBytes(bytes + first));
-        if (marked != 0) {
-            first += FirstMarkedByte(marked);
-            break;
-        }
-    }
-    while (first < end && IsBlank(bytes[first]))
-        ++first;
-    return std::string_view(bytes + first, end - first);
+    return TrimmedView(std::string_view(bytes, StoredTextLength(bytes, width)));
 }
 
 namespace field_text_detail {
@@ -151,7 +154,7 @@ extern const char kDigitPairs[201];
 
 // An optional sign, then decimal digits up to the first other byte; no digits give 0. Values
 // beyond 32 bits are held at the nearest limit. Inline: it runs for every 'I' field of every
-// record, and up to nine digits (no limit to hold) take a short loop.
+// record, and up to ten digits take a short loop in 64 bits that cannot overflow.
 inline std::int32_t ParseDecimalInteger(std::string_view text) {
     std::size_t at = 0;
     bool negative = false;
@@ -159,8 +162,8 @@ inline std::int32_t ParseDecimalInteger(std::string_view text) {
         negative = text[0] == '-';
         at = 1;
     }
-    const std::size_t shortEnd = text.size() - at > 9 ? at + 9 : text.size();
-    std::uint32_t magnitude = 0;
+    const std::size_t shortEnd = text.size() - at > 10 ? at + 10 : text.size();
+    std::int64_t magnitude = 0;
     for (; at < shortEnd; ++at) {
         const unsigned digit = static_cast<unsigned char>(text[at]) - unsigned{'0'};
         if (digit > 9) break;
@@ -169,8 +172,10 @@ inline std::int32_t ParseDecimalInteger(std::string_view text) {
     if (at == shortEnd && at < text.size() && text[at] >= '0' && text[at] <= '9') {
         return field_text_detail::ParseLongDecimalInteger(text);
     }
-    const auto value = static_cast<std::int32_t>(magnitude);  // at most 999,999,999
-    return negative ? -value : value;
+    const std::int64_t value = negative ? -magnitude : magnitude;
+    if (value > INT32_MAX) return INT32_MAX;
+    if (value < INT32_MIN) return INT32_MIN;
+    return static_cast<std::int32_t>(value);
 }
 
 // Longest text FormatDecimal writes: "-2147483648".

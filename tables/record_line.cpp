@@ -67,8 +67,13 @@ std::size_t FormatRecordLine(const RecordLayout& layout, const char* record, cha
             std::memcpy(&value, bytes, sizeof value);
             at += FormatDecimal(value, at);
         } else {
+            // The field from the value's first byte to its own end goes out whole, a number
+            // of moves that hardly varies within a column; what follows the value is
+            // overwritten by the next delimiter and value. The field's width is reserved in
+            // the line, so this stays inside it.
             const std::string_view value = StoredTextValue(bytes, field.width);
-            CopyFieldBytes(at, value.data(), value.size());
+            const std::size_t skipped = static_cast<std::size_t>(value.data() - bytes);
+            CopyFieldBytes(at, value.data(), field.width - skipped);
             at += value.size();
         }
         *at++ = delimiter;
