@@ -299,8 +299,7 @@ DbfResult DbfTable::ReadField(std::int16_t field, char* text, std::size_t* lengt
         textLength = FormatDecimal(value, text);
     } else {
         // The value is text: it ends at a zero byte, if the field holds one.
-        const std::size_t valueLength = StoredTextLength(bytes, descriptor.fieldLength);
-        const std::string_view trimmed = TrimmedView(std::string_view(bytes, valueLength));
+        const std::string_view trimmed = StoredTextValue(bytes, descriptor.fieldLength);
         CopyFieldBytes(text, trimmed.data(), trimmed.size());
         textLength = trimmed.size();
     }
@@ -339,6 +338,18 @@ DbfResult DbfTable::WriteField(std::int16_t field, std::string_view value) {
         return DbfResult::FileFailed;
     }
     return DbfResult::Ok;
+}
+
+const char* DbfTable::CurrentRecordBytes() {
+    const std::int64_t start = RecordStart(state_.currentRecord);
+    if (start < 0 || !IsOpen()) return nullptr;
+    return FieldForReading(state_.currentRecord, static_cast<std::int32_t>(start), 0,
+                           state_.header.recordLength);
+}
+
+char* DbfTable::PendingRecordBytes() {
+    if (!IsOpen() || !IsPending(state_.currentRecord)) return nullptr;
+    return PendingField(state_.currentRecord, 0);
 }
 
 DbfResult DbfTable::WriteField(std::int16_t field, const char* value) {

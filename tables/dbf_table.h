@@ -63,6 +63,15 @@ public:
     // form takes the text's bytes as they are: a caller holding zero bytes cuts the text there.
     DbfResult WriteField(std::int16_t field, std::string_view value);
     DbfResult WriteField(std::int16_t field, const char* value);
+    // The current record's bytes (Header().recordLength of them) in memory, for reading all
+    // its fields at once; nullptr where ReadField would fail for every field (the place after
+    // the last record, a record the file does not hold, a failing read). Valid until the next
+    // call on the table.
+    const char* CurrentRecordBytes();
+    // The current record's bytes when it is a collected record not yet on disk (as after
+    // AppendBlankRecord), for storing its fields in place; nullptr otherwise. Valid until the
+    // next call on the table.
+    char* PendingRecordBytes();
     // Writes the collected records, the end marker and the header; FileFailed if that fails.
     DbfResult Flush();
     // Flushes, closes the file and clears the table. FileFailed when the collected records

@@ -5,6 +5,7 @@
 #include "base/pc_path.h"
 #include "tables/conversion.h"
 #include "tables/dbf_table.h"
+#include "tables/record_line.h"
 #include "tables/text_form.h"
 #include "tables/text_sink.h"
 
@@ -26,6 +27,7 @@ ResultCode WriteTextForm(DbfTable& table, char delimiter, TextSink& sink) {
     }
     sink.Append("\r\n", 2);
 
+    const RecordLayout layout = LayoutOf(table);
     const std::uint32_t recordCount = table.Header().recordCount;
     for (std::uint32_t record = 0; record < recordCount; ++record) {
         // A header that counts more records than the file holds ends here, after the last
@@ -33,15 +35,13 @@ ResultCode WriteTextForm(DbfTable& table, char delimiter, TextSink& sink) {
         if (table.SelectRecord(static_cast<std::int32_t>(record)) != DbfResult::Ok) {
             return FileOpenError;
         }
-        for (std::int16_t field = 0; field < fieldCount; ++field) {
-            if (field > 0) sink.Append(delimiter);
-            // The value is read straight into the output buffer.
-            std::size_t length = 0;
-            char* value = sink.Claim(kDbfFieldTextBytes);
-            if (table.ReadField(field, value, &length) != DbfResult::Ok) return FileOpenError;
-            sink.Commit(length);
-        }
-        sink.Append("\r\n", 2);
+        // A table without fields has empty lines, and nothing of its records is read.
+        const char* bytes = fieldCount > 0 ? table.CurrentRecordBytes() : "";
+        if (bytes == nullptr) return FileOpenError;
+        // The line is written straight into the output buffer.
+        char* text = sink.Claim(layout.longestLine);
+        if (text == nullptr) return FileOpenError;
+        sink.Commit(FormatRecordLine(layout, bytes, delimiter, text));
     }
     return Ok;
 }

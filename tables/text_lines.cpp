@@ -12,15 +12,19 @@ constexpr std::size_t kChunkBytes = 256 * 1024;
 constexpr std::size_t kSmallestBuffer = 4 * (kLongestTextLine + 1);
 constexpr char kTextEnd = 0x1A;
 
-// A line as the conversion sees it: up to its first zero byte (the rest of such a line is
-// not text), without the line-end bytes at its end.
+// A line as the conversion sees it: its first length bytes, without the line-end bytes at
+// their end.
 std::string_view LineText(const char* bytes, std::size_t length) {
-    if (const void* zero = std::memchr(bytes, '\0', length)) {
-        length = static_cast<std::size_t>(static_cast<const char*>(zero) - bytes);
-    }
     while (length > 0 && (bytes[length - 1] == '\r' || bytes[length - 1] == '\n'))
         --length;
     return std::string_view(bytes, length);
+}
+
+// Position of the first zero byte of buffer[from, end), or end.
+std::size_t ZeroFrom(const char* buffer, std::size_t from, std::size_t end) {
+    const void* zero = std::memchr(buffer + from, '\0', end - from);
+    return zero != nullptr ? static_cast<std::size_t>(static_cast<const char*>(zero) - buffer)
+                           : end;
 }
 
 }  // namespace
@@ -33,7 +37,8 @@ TextLineReader::TextLineReader(std::FILE* file, std::size_t expectedBytes)
 
 TextLineReader::Status TextLineReader::Next(std::string_view* line) {
     for (;;) {
-        const char* start = buffer_.get() + begin_;
+        const std::size_t lineStart = begin_;
+        const char* start = buffer_.get() + lineStart;
         const std::size_t available = end_ - begin_;
         const void* lineFeed = std::memchr(start, '\n', available);
         std::size_t rawLength = 0;
@@ -51,9 +56,15 @@ TextLineReader::Status TextLineReader::Next(std::string_view* line) {
             Refill();
             continue;
         }
+        // A line ends at its first zero byte, if it holds one: the rest of it is not text.
+        std::size_t textLength = rawLength;
+        if (zero_ < lineStart + rawLength) {
+            textLength = zero_ - lineStart;
+            zero_ = ZeroFrom(buffer_.get(), begin_, end_);
+        }
         const std::size_t lineEndCr = (rawLength > 0 && start[rawLength - 1] == '\r') ? 1 : 0;
         if (rawLength - lineEndCr > kLongestTextLine) return Status::TooLong;
-        *line = LineText(start, rawLength);
+        *line = LineText(start, textLength);
         return Status::Line;
     }
 }
@@ -62,6 +73,7 @@ void TextLineReader::Refill() {
     // Keep the unfinished line, move it to the front and read behind it.
     const std::size_t kept = end_ - begin_;
     std::memmove(buffer_.get(), buffer_.get() + begin_, kept);
+    zero_ -= begin_;  // still the first zero of the kept bytes, or their end
     begin_ = 0;
     end_ = kept;
     const std::size_t got = std::fread(buffer_.get() + end_, 1, capacity_ - end_, file_);
@@ -73,9 +85,10 @@ void TextLineReader::Refill() {
     if (const void* textEnd = std::memchr(buffer_.get() + end_, kTextEnd, got)) {
         end_ = static_cast<std::size_t>(static_cast<const char*>(textEnd) - buffer_.get());
         atEnd_ = true;
-        return;
+    } else {
+        end_ += got;
     }
-    end_ += got;
+    if (zero_ == kept) zero_ = ZeroFrom(buffer_.get(), kept, end_);
 }
 
 }  // namespace termlink

@@ -39,7 +39,10 @@ private:
     std::unique_ptr<char[]> buffer_;  // filled by fread before any byte is looked at
     std::size_t begin_ = 0;           // first byte not yet returned
     std::size_t end_ = 0;             // end of the bytes read
-    bool atEnd_ = false;              // no more bytes will come
+    // First zero byte from begin_ on (end_ when there is none): looked for once per read and
+    // after each line that holds one, not in every line.
+    std::size_t zero_ = 0;
+    bool atEnd_ = false;  // no more bytes will come
     bool failed_ = false;
 };
 

@@ -26,9 +26,13 @@ public:
         buffer_[used_++] = byte;
     }
 
-    // Room for up to length bytes written in place, then kept with Commit(bytes written).
+    // Room for up to length bytes written in place, then kept with Commit(bytes written);
+    // nullptr when length is more than the buffer holds.
     char* Claim(std::size_t length) {
-        if (used_ + length > capacity_) Drain();
+        if (used_ + length > capacity_) {
+            if (length > capacity_) return nullptr;
+            Drain();
+        }
         return buffer_.get() + used_;
     }
     void Commit(std::size_t length) { used_ += length; }

@@ -7,6 +7,7 @@
 #include "base/pc_path.h"
 #include "tables/conversion.h"
 #include "tables/dbf_table.h"
+#include "tables/record_line.h"
 #include "tables/text_form.h"
 #include "tables/text_lines.h"
 
@@ -36,6 +37,7 @@ ResultCode ReadFieldList(TextLineReader& reader,
 }
 
 ResultCode StoreRecords(TextLineReader& reader, char delimiter, DbfTable& table) {
+    const RecordLayout layout = LayoutOf(table);
     for (;;) {
         std::string_view line;
         const TextLineReader::Status status = reader.Next(&line);
@@ -43,7 +45,11 @@ ResultCode StoreRecords(TextLineReader& reader, char delimiter, DbfTable& table)
         // A line too long for the line buffer is refused whole, never split into two records.
         if (status != TextLineReader::Status::Line) return ReadFailure(status);
         if (table.AppendBlankRecord() != DbfResult::Ok) return FileOpenError;
-        if (!StoreDelimitedLine(line, delimiter, table)) return FileFormatError;
+        // The new record is collected in memory: its fields are stored there in place.
+        char* record = table.PendingRecordBytes();
+        const bool stored = record != nullptr ? StoreRecordLine(layout, line, delimiter, record)
+                                              : StoreDelimitedLine(line, delimiter, table);
+        if (!stored) return FileFormatError;
     }
 }
 
@@ -54,6 +60,8 @@ ResultCode TextToDbf(const char* textPath, const char* dbfPath, char delimiter) 
     // Binary: the reader itself treats CR LF and Ctrl-Z as the Windows text mode does.
     PcFile text(std::fopen(textPath, "rb"));
     if (!text) return FileOpenError;
+    // The reader's own buffer is the only one: its large reads go straight into it.
+    std::setvbuf(text.get(), nullptr, _IONBF, 0);
     MakeFolderOfFile(dbfPath);
 
     // The file's size keeps the reader's buffer of a small text small.

@@ -146,6 +146,11 @@ TEST_CASE("Field values: stored bytes and the text read back") {
         {Field("I", 'I', 4), "-2147483648", IntegerBytes(INT32_MIN), "-2147483648"},
         {Field("I", 'I', 4), "99999999999999", IntegerBytes(INT32_MAX), "2147483647"},
         {Field("I", 'I', 4), "-99999999999999", IntegerBytes(INT32_MIN), "-2147483648"},
+        {Field("I", 'I', 4), "2147483648", IntegerBytes(INT32_MAX), "2147483647"},
+        {Field("I", 'I', 4), "-2147483649", IntegerBytes(INT32_MIN), "-2147483648"},
+        {Field("I", 'I', 4), "9999999999x", IntegerBytes(INT32_MAX), "2147483647"},
+        {Field("I", 'I', 4), "-000000000012", IntegerBytes(-12), "-12"},
+        {Field("I", 'I', 4), "999999999", IntegerBytes(999999999), "999999999"},
         {Field("Z", 'C', 0), "ignored", "", ""},
     };
     for (const Case& c : cases) {

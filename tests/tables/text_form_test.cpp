@@ -1,6 +1,7 @@
 // Field description lines, delimited record lines and the line reader.
 #include <doctest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -145,6 +146,11 @@ TEST_CASE("TextLineReader splits lines as the Windows text mode presents them") 
          "b\nc\n",
          {"a"}},
         {"a line ends at a zero byte", std::string("ab\0cd\nef\n", 9), {"ab", "ef"}},
+        {"zero bytes in lines one after another",
+         std::string("a\0b\n\0\nc\0\0d\r\ne\n", 14),
+         {"a", "", "c", "e"}},
+        {"a zero byte before the CR LF", std::string("ab\0\r\ncd", 8), {"ab", "cd"}},
+        {"a zero byte in a last line without line end", std::string("x\ny\0z", 5), {"x", "y"}},
     };
     for (const Case& c : cases) {
         INFO(std::string(c.what));
@@ -209,6 +215,37 @@ TEST_CASE("TextLineReader keeps lines whole across its reads") {
         expected.push_back(std::to_string(i) +
                            std::string(static_cast<std::size_t>(i * 37 % 5000), 'k'));
         text += expected.back() + (i % 2 ? "\r\n" : "\n");
+    }
+    REQUIRE(WriteWholeFileFromString(path, text));
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    REQUIRE(file != nullptr);
+    TextLineReader reader(file);
+    std::vector<std::string> lines;
+    std::string_view line;
+    while (reader.Next(&line) == TextLineReader::Status::Line)
+        lines.emplace_back(line);
+    std::fclose(file);
+    CHECK(lines == expected);
+}
+
+TEST_CASE("TextLineReader ends lines at their zero bytes across its reads") {
+    TemporaryFolder scratch("termlink-tables");
+    const std::string path = scratch.Path("zeros.txt");
+    std::string text;
+    std::vector<std::string> expected;
+    // Lines of up to 5000 bytes over many reads; two of three hold a zero byte near their
+    // start, so that a line cut by the end of a read mostly has its zero before that end.
+    for (int i = 0; i < 400; ++i) {
+        std::string line =
+            std::to_string(i) + std::string(static_cast<std::size_t>(i * 37 % 5000), 'k');
+        if (i % 3 != 0) {
+            const std::size_t zero = std::min<std::size_t>(1 + i % 5, line.size());
+            expected.push_back(line.substr(0, zero));
+            line.insert(zero, 1, '\0');
+        } else {
+            expected.push_back(line);
+        }
+        text += line + (i % 2 ? "\r\n" : "\n");
     }
     REQUIRE(WriteWholeFileFromString(path, text));
     std::FILE* file = std::fopen(path.c_str(), "rb");
