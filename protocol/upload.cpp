@@ -11,18 +11,17 @@
 //   6  ← block                               its code                    (once per block)
 //   7  → 0xFE                                not examined
 //   8  ← 0xFE (closing)                      its code
-// The blocks go to the PC file in batches (BlockBatch): a batch the file does not take ends the
+// The blocks go to the PC file in batches (BlockBatchFile): a batch the file does not take ends the
 // command with -104 before the next request, or before step 7 for the last one.
 #include <algorithm>
 #include <cstdio>
 
-#include "base/block_batch.h"
+#include "base/block_batch_file.h"
 #include "base/export_guard.h"
 #include "base/wire_bytes.h"
 #include "protocol/exchange.h"
 #include "protocol/file_command.h"
 #include "base/pc_path.h"
-#include "base/pc_file.h"
 
 namespace termlink {
 namespace {
@@ -44,11 +43,11 @@ ResultCode UploadFile(std::int32_t port, const char* terminalName, const char* p
     FileCommand command(kUploadHead);
     if (const ResultCode r = command.ReduceName(terminalName); r != Ok) return r;
     if (!PcPathAcceptable(pcPath)) return FileOpenError;
+    // Its buffer first: nothing is made on the PC when there is no memory for it. Every block
+    // received whole is in the file when the call returns, whatever it returns.
+    BlockBatchFile file(kBatchBytes);
     MakeFolderOfFile(pcPath);  // what cannot be made shows in the opening that follows
-    PcFile file = OpenPcFileForWriting(pcPath);
-    if (!file) return FileOpenError;
-    // Every block received whole is in the file when the call returns, whatever it returns.
-    BlockBatch blocks(file.get(), kBatchBytes);
+    if (!file.Create(pcPath)) return FileOpenError;
 
     Exchange exchange(port, deviceSelector);
     if (const ResultCode r = command.Start(exchange); r != Ok) return r;
@@ -73,18 +72,18 @@ ResultCode UploadFile(std::int32_t port, const char* terminalName, const char* p
     while (received < fileSize) {
         const std::uint32_t wanted = std::min(blockSize, fileSize - received);
         // A block that cannot be stored would leave a corrupt file behind a success.
-        std::uint8_t* const room = blocks.Room(wanted);
+        std::uint8_t* const room = file.Room(wanted);
         if (room == nullptr) return FileOpenError;
         if (const ResultCode r = exchange.Send({kAck}, OnFailure::ItsCode); r != Ok) return r;
         // Whole or not at all: a block that came short would shift every later byte of the file.
         if (const ResultCode r = exchange.Receive(room, wanted, OnFailure::ItsCode); r != Ok) {
             return r;
         }
-        blocks.Commit(wanted);
+        file.Commit(wanted);
         received += wanted;
         exchange.ReportProgress(received, fileSize);
     }
-    if (!blocks.Flush()) return FileOpenError;
+    if (!file.Flush()) return FileOpenError;
     exchange.Send({kAck}, OnFailure::NotExamined);
     return exchange.ExpectAck(OnFailure::ItsCode);
 }
