@@ -74,6 +74,12 @@ bool WriteAll(int fd, const unsigned char* data, std::size_t n) {
     return true;
 }
 
+// Whether bytes wait to be read from fd now.
+bool Waiting(int fd) {
+    pollfd entry{fd, POLLIN, 0};
+    return poll(&entry, 1, 0) > 0 && (entry.revents & POLLIN) != 0;
+}
+
 // One direction of the line. byteTime zero: unpaced. Paced, the relay takes at most a FIFO's
 // worth of bytes at a time and only once the line is free, so the backlog stays with the sender
 // as it would in its serial driver.
@@ -82,6 +88,11 @@ void Carry(int from, int to, Clock::duration byteTime) {
     std::vector<unsigned char> buffer(paced ? kPiece : 4096);
     Clock::time_point lineFree = Clock::now();
     for (;;) {
+        // Bytes that already wait when a piece has gone out follow it on the line without a
+        // gap: they leave one line time after it, not one line time after the relay woke up.
+        // Otherwise every late wake-up of the relay would lengthen the line's time, and a busy
+        // machine would slow the line itself.
+        const bool continues = paced && Waiting(from);
         const ssize_t got = read(from, buffer.data(), buffer.size());
         if (got < 0 && (errno == EINTR || errno == EAGAIN)) continue;
         if (got <= 0) {
@@ -91,7 +102,7 @@ void Carry(int from, int to, Clock::duration byteTime) {
         }
         if (paced) {
             const Clock::time_point arrived = Clock::now();
-            if (lineFree < arrived) lineFree = arrived;
+            if (!continues && lineFree < arrived) lineFree = arrived;
             lineFree += byteTime * static_cast<long>(got);
             std::this_thread::sleep_until(lineFree);
         }

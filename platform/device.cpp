@@ -14,7 +14,8 @@ Device::~Device() { Close(); }
 Device::Device(Device&& other) noexcept
     : kind_(other.kind_),
       handle_(std::exchange(other.handle_, kNoHandle)),
-      transferEvent_(std::exchange(other.transferEvent_, kNoHandle)) {}
+      transferEvent_(std::exchange(other.transferEvent_, kNoHandle)),
+      receiveSliceMs_(std::exchange(other.receiveSliceMs_, 0)) {}
 
 Device& Device::operator=(Device&& other) noexcept {
     if (this != &other) {
@@ -22,6 +23,7 @@ Device& Device::operator=(Device&& other) noexcept {
         kind_ = other.kind_;
         handle_ = std::exchange(other.handle_, kNoHandle);
         transferEvent_ = std::exchange(other.transferEvent_, kNoHandle);
+        receiveSliceMs_ = std::exchange(other.receiveSliceMs_, 0);
     }
     return *this;
 }

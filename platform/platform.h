@@ -90,6 +90,7 @@ private:
     Kind kind_ = Kind::SerialPort;
     Handle handle_ = kNoHandle;
     Handle transferEvent_ = kNoHandle;
+    int receiveSliceMs_ = 0;  // POSIX pipes: the receive time-out set on the handle (0: none)
 };
 
 // ---- Serial ports -------------------------------------------------------------------------

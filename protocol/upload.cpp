@@ -11,16 +11,17 @@
 //   6  ← block                               its code                    (once per block)
 //   7  → 0xFE                                not examined
 //   8  ← 0xFE (closing)                      its code
+// The blocks go to the PC file in batches (BlockBatchFile): a batch the file does not take ends the
+// command with -104 before the next request, or before step 7 for the last one.
 #include <algorithm>
 #include <cstdio>
-#include <vector>
 
+#include "base/block_batch_file.h"
 #include "base/export_guard.h"
 #include "base/wire_bytes.h"
 #include "protocol/exchange.h"
 #include "protocol/file_command.h"
 #include "base/pc_path.h"
-#include "base/pc_file.h"
 
 namespace termlink {
 namespace {
@@ -29,6 +30,9 @@ constexpr std::uint8_t kUploadCommand = '2';
 constexpr FileCommandHead kUploadHead = {kUploadCommand, true, kAnyNameField};
 // Any block the 16-bit size field can announce fits, so no allocation follows the terminal.
 constexpr std::uint32_t kLargestBlock = 0xFFFF;
+// Blocks received are written to the PC file in batches of up to this many bytes.
+constexpr std::uint32_t kBatchBytes = 64 * 1024;
+static_assert(kBatchBytes >= kLargestBlock, "every block fits one batch");
 
 // "正在上传文件：%s, 请稍候..."
 constexpr char kUploadTitle[] =
@@ -39,10 +43,11 @@ ResultCode UploadFile(std::int32_t port, const char* terminalName, const char* p
     FileCommand command(kUploadHead);
     if (const ResultCode r = command.ReduceName(terminalName); r != Ok) return r;
     if (!PcPathAcceptable(pcPath)) return FileOpenError;
-    std::vector<std::uint8_t> block(kLargestBlock);
+    // Its buffer first: nothing is made on the PC when there is no memory for it. Every block
+    // received whole is in the file when the call returns, whatever it returns.
+    BlockBatchFile file(kBatchBytes);
     MakeFolderOfFile(pcPath);  // what cannot be made shows in the opening that follows
-    PcFile file = OpenPcFileForWriting(pcPath);
-    if (!file) return FileOpenError;
+    if (!file.Create(pcPath)) return FileOpenError;
 
     Exchange exchange(port, deviceSelector);
     if (const ResultCode r = command.Start(exchange); r != Ok) return r;
@@ -66,17 +71,19 @@ ResultCode UploadFile(std::int32_t port, const char* terminalName, const char* p
     std::uint32_t received = 0;
     while (received < fileSize) {
         const std::uint32_t wanted = std::min(blockSize, fileSize - received);
+        // A block that cannot be stored would leave a corrupt file behind a success.
+        std::uint8_t* const room = file.Room(wanted);
+        if (room == nullptr) return FileOpenError;
         if (const ResultCode r = exchange.Send({kAck}, OnFailure::ItsCode); r != Ok) return r;
         // Whole or not at all: a block that came short would shift every later byte of the file.
-        if (const ResultCode r = exchange.Receive(block.data(), wanted, OnFailure::ItsCode);
-            r != Ok) {
+        if (const ResultCode r = exchange.Receive(room, wanted, OnFailure::ItsCode); r != Ok) {
             return r;
         }
-        // A block that cannot be stored would leave a corrupt file behind a success.
-        if (std::fwrite(block.data(), 1, wanted, file.get()) != wanted) return FileOpenError;
+        file.Commit(wanted);
         received += wanted;
         exchange.ReportProgress(received, fileSize);
     }
+    if (!file.Flush()) return FileOpenError;
     exchange.Send({kAck}, OnFailure::NotExamined);
     return exchange.ExpectAck(OnFailure::ItsCode);
 }

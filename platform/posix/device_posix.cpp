@@ -1,11 +1,14 @@
-// An open port or pipe: transfers bounded by poll(), and closing. A serial port is a terminal
-// device in non-blocking mode; a USB pipe is a SOCK_SEQPACKET socket whose messages are the
-// terminal's packets.
+// An open port or pipe: transfers bounded in time, and closing. A serial port is a terminal
+// device in non-blocking mode whose transfers wait in poll(); a USB pipe is a blocking
+// SOCK_SEQPACKET socket whose messages are the terminal's packets, sent without waiting and
+// received within the socket's receive time-out.
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <utility>
 
@@ -34,22 +37,35 @@ short WaitReady(int fd, short events, std::uint64_t deadline) {
     }
 }
 
-// One message of the terminal, possibly shorter than asked. A reply is seldom there already
-// when the wait starts, so the wait comes first: one poll and one receive per message.
-TransferStatus ReadMessage(int fd, std::uint8_t* buffer, std::uint32_t n, std::uint64_t deadline,
-                           std::uint32_t* moved) {
+// The longest one receive waits in the kernel: the kernel keeps a wait this short to within a
+// tick of its end, where a longer one may run out late by a good part of itself. A longer wait
+// is taken in slices of this length, the last one whatever is left.
+constexpr int kReceiveSliceMs = 50;
+
+// One message of the terminal, possibly shorter than asked: one receive that waits in the
+// kernel, bounded by the socket's receive time-out. The time-out is set only when the slice
+// differs from the one set before (*setSliceMs), which is seldom: a message that comes in time
+// costs one system call. A wait that has run out takes only a message that is there already.
+TransferStatus ReadMessage(int fd, int* setSliceMs, std::uint8_t* buffer, std::uint32_t n,
+                           std::uint64_t deadline, std::uint32_t* moved) {
     for (;;) {
-        const short ready = WaitReady(fd, POLLIN, deadline);
-        if (ready == 0) return TransferStatus::TimedOut;
-        if ((ready & POLLIN) == 0) return TransferStatus::Refused;
-        ssize_t r = recv(fd, buffer, n, MSG_DONTWAIT);
+        const int slice = std::min(RemainingMs(deadline), kReceiveSliceMs);
+        if (slice > 0 && slice != *setSliceMs) {
+            const timeval wait{0, slice * 1000};
+            if (setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait) != 0)
+                return TransferStatus::Refused;
+            *setSliceMs = slice;
+        }
+        const ssize_t r = recv(fd, buffer, n, slice > 0 ? 0 : MSG_DONTWAIT);
         if (r > 0) {
             *moved = static_cast<std::uint32_t>(r);
             return TransferStatus::Completed;
         }
         if (r == 0) return TransferStatus::Refused;  // the terminal went away
-        if (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK) continue;
-        return TransferStatus::Refused;
+        if (errno == EINTR) continue;
+        if (errno != EAGAIN && errno != EWOULDBLOCK) return TransferStatus::Refused;
+        if (slice == 0) return TransferStatus::TimedOut;
+        // A slice ran out before the wait: the next one.
     }
 }
 
@@ -125,7 +141,8 @@ TransferStatus Device::Read(std::uint8_t* buffer, std::uint32_t n, std::uint32_t
     if (handle_ == kNoHandle) return TransferStatus::Refused;
     if (n == 0) return TransferStatus::Completed;
     const std::uint64_t deadline = MonotonicMs() + timeoutMs;
-    if (kind_ == Kind::UsbPipe) return ReadMessage(ToFd(handle_), buffer, n, deadline, moved);
+    if (kind_ == Kind::UsbPipe)
+        return ReadMessage(ToFd(handle_), &receiveSliceMs_, buffer, n, deadline, moved);
     return ReadAll(ToFd(handle_), buffer, n, deadline, moved);
 }
 

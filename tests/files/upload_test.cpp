@@ -165,6 +165,56 @@ TEST_CASE("an upload whose third block never comes completely leaves exactly two
     CHECK(ReadWholeFile(pcPath) == Bytes(content.begin(), content.begin() + 128));
 }
 
+TEST_CASE("an upload cut after many blocks leaves exactly the whole blocks received") {
+    // 150 blocks of 1 KiB: far more than the file is written in at once.
+    constexpr std::size_t kBlock = 1024, kWhole = 150;
+    const Bytes content = Pattern(200 * kBlock, 5);
+    const Bytes name = Text("data.txt", 12);
+    std::vector<Step> steps = {Expect({'2'}), Send(Reply(12, kBlock)), Expect(name),
+                               Send(SizeReply(static_cast<std::uint32_t>(content.size())))};
+    for (std::size_t at = 0; at < kWhole * kBlock; at += kBlock) {
+        steps.push_back(Expect({kAck}).As("block request"));
+        steps.push_back(Send(Bytes(content.begin() + at, content.begin() + at + kBlock)));
+    }
+    const auto cut = content.begin() + kWhole * kBlock;
+    steps.push_back(Expect({kAck}).As("the request whose block comes short"));
+    steps.push_back(Send(Bytes(cut, cut + 300)));
+    steps.push_back(Silence(3500));
+    NoStrayPorts ports;
+    TemporaryFolder folder;
+    REQUIRE(folder.Ready());
+    const std::string pcPath = folder.Path("data.txt");
+    const Outcome outcome = RunUpload(OnSerial(Script(steps)), "data.txt", pcPath);
+    CHECK(outcome.result == Timeout);
+    CHECK_MESSAGE(outcome.report.ok, outcome.report.mismatch);
+    CHECK(ReadWholeFile(pcPath) == Bytes(content.begin(), cut));
+}
+
+#if !defined(_WIN32)
+TEST_CASE("an upload into a PC file that takes no bytes fails with -104, never the closing ACK") {
+    const Bytes content = Pattern(200);
+    const Bytes name = Text("data.txt", 12);
+    // The PC may give up after any block, so each request is waited for only briefly.
+    std::vector<Step> steps = {Expect({'2'}), Send(Reply(12, 64)), Expect(name),
+                               Send(SizeReply(200))};
+    for (std::size_t at = 0; at < content.size(); at += 64) {
+        steps.push_back(Expect({kAck}, 1000).As("block request"));
+        steps.push_back(Send(
+            Bytes(content.begin() + at, content.begin() + std::min<std::size_t>(at + 64, 200))));
+    }
+    steps.push_back(Silence(500).As("no closing request"));
+    NoStrayPorts ports;
+    const Outcome outcome = RunUpload(OnSerial(Script(steps)), "data.txt", "/dev/full");
+    CHECK(outcome.result == FileOpenError);
+    // The handshake, the command, the name and one request for each of the 4 blocks at most.
+    const Bytes sent = AllSent(outcome.report);
+    REQUIRE(sent.size() >= 2 + name.size());
+    CHECK(Bytes(sent.begin(), sent.begin() + 2 + static_cast<std::ptrdiff_t>(name.size())) ==
+          Join({{'C', '2'}, name}));
+    CHECK(sent.size() <= 2 + name.size() + 4);
+}
+#endif
+
 TEST_CASE("upload without a terminal leaves an empty PC file; refused paths leave nothing") {
     NoStrayPorts ports;
     TemporaryFolder folder;
