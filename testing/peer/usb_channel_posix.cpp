@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -23,6 +24,7 @@ namespace {
 
 constexpr int kWaitForReaderMs = 3000;  // a link opens "2" before it writes its request
 constexpr std::size_t kMaxMessage = 1 << 17;
+constexpr int kReceiveSliceMs = 50;  // the longest one receive waits before the listeners are seen
 
 UniqueFd Listen(const std::string& path, std::string* error) {
     sockaddr_un address{};
@@ -61,11 +63,15 @@ public:
         if (cut_) return -1;
         const auto deadline = Clock::now() + std::chrono::milliseconds(std::max(timeoutMs, 0));
         while (pendingAt_ == pendingEnd_) {
-            // One poll over the listeners and the connections, then only what it found ready:
-            // a new link is accepted, a waiting message received.
             const auto left =
                 std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now())
                     .count();
+            // While one link is open, its next message is awaited in one receive; a slice that
+            // runs out, or a link that closes, falls through to the poll below, which also
+            // looks at the listeners.
+            if (left >= kReceiveSliceMs && fromPc_.size() == 1 && ReceiveFromOnlyLink()) break;
+            // One poll over the listeners and the connections, then only what it found ready:
+            // a new link is accepted, a waiting message received.
             if (!WaitForActivity(static_cast<int>(std::max<long long>(left, 0)))) {
                 if (left <= 0) return 0;
                 continue;
@@ -136,12 +142,28 @@ private:
             toPc_ = std::move(next);
         }
         for (;;) {
-            UniqueFd next(
-                ::accept4(readerListener_.Get(), nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC));
+            // Blocking within a slice, for ReceiveFromOnlyLink; every other receive passes
+            // MSG_DONTWAIT. A connection whose time-out cannot be set is not taken.
+            UniqueFd next(::accept4(readerListener_.Get(), nullptr, nullptr, SOCK_CLOEXEC));
             if (!next.Valid()) break;
+            const timeval slice{0, kReceiveSliceMs * 1000};
+            if (::setsockopt(next.Get(), SOL_SOCKET, SO_RCVTIMEO, &slice, sizeof slice) != 0)
+                continue;
             fromPc_.push_back(std::move(next));
             ++generation_;
         }
+    }
+
+    // Waits up to one slice for the next message of the only connection, in one receive bounded
+    // by the connection's receive time-out (set when it was accepted).
+    bool ReceiveFromOnlyLink() {
+        const ssize_t got = ::recv(fromPc_.front().Get(), message_.data(), message_.size(), 0);
+        if (got > 0) {
+            pendingAt_ = 0;
+            pendingEnd_ = static_cast<std::size_t>(got);
+            return true;
+        }
+        return false;  // a slice with nothing, or the link closed: the poll tells which
     }
 
     // Receives the next message of the oldest connection with one into message_, looking only at
