@@ -2,7 +2,7 @@
 // and records, look at what it stores, set one fault up, and tell whether a command began.
 // In a native test the simulated terminal answers itself (simulated_terminal_control.h); a
 // Windows client under wine asks the native process that serves the terminal
-// (terminal_control_proxy.h).
+// (terminal_control_proxy_win32.h).
 #pragma once
 
 #include <cstdint>

@@ -13,7 +13,7 @@
 #include "checkpoints.h"
 #include "fault_cases.h"
 #include "process_holdings_win32.h"
-#include "terminal_control_proxy.h"
+#include "terminal_control_proxy_win32.h"
 
 using namespace termlink;
 using namespace termlink::testing;

@@ -8,7 +8,7 @@
 
 #include "process_holdings_win32.h"
 #include "soak_run.h"
-#include "terminal_control_proxy.h"
+#include "terminal_control_proxy_win32.h"
 
 using namespace termlink;
 using namespace termlink::testing;
