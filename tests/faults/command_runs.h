@@ -7,18 +7,17 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "command_test_support.h"
-#include "simulated_terminal.h"
+#include "terminal_control.h"
 
 namespace termlink::testing {
 
-// The terminal a run talks to: its simulator, and how the PC reaches it.
+// The terminal a run talks to: what the run does to it directly, and how the PC reaches it.
 struct RunTarget {
-    termsim::SimulatedTerminal& terminal;
+    TerminalControl& terminal;
     std::int32_t port;
     std::int32_t selector;  // for the Mul forms; the data records always reach the first terminal
     std::string pcFolder;   // the run's own PC files live here
@@ -103,7 +102,7 @@ inline RunResult DownloadFile(RunTarget& t, const std::string&) {
 
 // A failed upload leaves only the blocks received (the file is made before the link opens).
 inline RunResult UploadFile(RunTarget& t, const std::string& faultStep) {
-    t.terminal.Model().PutFile("up.bin", TransferContent());
+    t.terminal.PutFile("up.bin", TransferContent());
     const std::string target = PcPath(t, "up.bin");
     std::remove(target.c_str());
     RunResult r{tlUploadFileMul(t.port, "up.bin", target.c_str(), t.selector), {}};
@@ -123,42 +122,38 @@ inline RunResult UploadFile(RunTarget& t, const std::string& faultStep) {
 }
 
 inline RunResult NormalList(RunTarget& t, const std::string&) {
-    t.terminal.Model().PutFile("listed.bin", Pattern(10, 33));
+    t.terminal.PutFile("listed.bin", Pattern(10, 33));
     std::vector<FileInfoRecord> records(0xFFFF);
     std::int32_t count = 0;
     return {tlGetNormalFileListMul(t.port, records.data(), &count, t.selector), {}};
 }
 
 inline RunResult DeletedList(RunTarget& t, const std::string&) {
-    t.terminal.Model().PutFile("binned.bin", Pattern(10, 34));
-    t.terminal.Model().DeleteFile("binned.bin");
+    t.terminal.PutBinnedFile("binned.bin", Pattern(10, 34));
     std::vector<FileInfoRecord> records(0xFFFF);
     std::int32_t count = 0;
     return {tlGetDelFileListMul(t.port, records.data(), &count, t.selector), {}};
 }
 
 inline RunResult FileInformation(RunTarget& t, const std::string&) {
-    t.terminal.Model().PutFile("info.bin", Pattern(100, 35));
+    t.terminal.PutFile("info.bin", Pattern(100, 35));
     FileInfoRecord record;
     return {tlGetFileInfoMul(t.port, "info.bin", &record, t.selector), {}};
 }
 
 inline RunResult DeleteFile(RunTarget& t, const std::string&) {
-    t.terminal.Model().PutFile("gone.bin", Pattern(10, 36));
+    t.terminal.PutFile("gone.bin", Pattern(10, 36));
     return {tlDeleteFileMul(t.port, "gone.bin", t.selector), {}};
 }
 
 inline RunResult PurgeFile(RunTarget& t, const std::string&) {
-    t.terminal.Model().PutFile("purged.bin", Pattern(10, 37));
+    t.terminal.PutFile("purged.bin", Pattern(10, 37));
     return {tlCompleteDelFileMul(t.port, "purged.bin", t.selector), {}};
 }
 
 // A file put into the bin now; its number.
 inline std::int32_t BinnedNumber(RunTarget& t, const char* name) {
-    auto& model = t.terminal.Model();
-    const auto stored = model.PutFile(name, Pattern(10, 38));
-    model.DeleteFile(name);
-    return stored ? stored->number : 0;
+    return t.terminal.PutBinnedFile(name, Pattern(10, 38));
 }
 
 inline RunResult RestoreFile(RunTarget& t, const std::string&) {
@@ -193,7 +188,7 @@ inline RunResult UploadRecords(RunTarget& t, const std::string& faultStep) {
     const bool beforeRange = faultStep == "head" || faultStep == "ack-range";
     Bytes expected;
     for (std::uint16_t number = 1; number <= 2; ++number) {
-        const Bytes record = t.terminal.Model().ReadRecord(number, kRecordBytes);
+        const Bytes record = t.terminal.ReadRecord(number, kRecordBytes);
         expected.insert(expected.end(), record.begin(), record.end());
     }
     const Bytes file = ReadWholeFile(target);
@@ -234,15 +229,6 @@ inline const std::vector<CommandRun>& CommandRuns() {
         {'I', 3000, UploadRecords},   {'P', 3000, DownloadRecords},
     };
     return runs;
-}
-
-// Descriptors this process holds now: the entries of /proc/self/fd (the listing's own one
-// included, the same each time).
-inline std::size_t OpenDescriptorCount() {
-    std::size_t count = 0;
-    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd"))
-        ++count;
-    return count;
 }
 
 }  // namespace termlink::testing

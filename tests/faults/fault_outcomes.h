@@ -5,7 +5,6 @@
 #include <string>
 
 #include "command_runs.h"
-#include "fault_plan.h"
 
 namespace termlink::testing {
 

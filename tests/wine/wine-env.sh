@@ -7,6 +7,7 @@
 #                                exports the environment every wine process of the tests uses.
 #   termlink_wine ARGS...        runs the wine loader (a program, wineboot, reg, cmd.exe)
 #   termlink_wineserver ARGS...  runs the wine server (-p, -k, -w)
+#   termlink_wine_empty_pairs    throws away the bytes waiting in both ends of the pairs
 #   WINEPREFIX, TERMLINK_TTYS (the pty links).
 #
 # The prefix of a 32-bit build (tests/wine/CMakeLists.txt marks its build folder with
@@ -111,6 +112,21 @@ termlink_wine_runnable() {
 
 termlink_wine() { "${TERMLINK_WINE_WRAP[@]}" "$TERMLINK_WINE_LOADER" "$@"; }
 termlink_wineserver() { "${TERMLINK_WINE_WRAP[@]}" "$TERMLINK_WINE_SERVER" "$@"; }
+
+termlink_wine_empty_pairs() {
+    python3 - "$TERMLINK_TTYS" "$TERMLINK_WINE_PAIRS" <<'PYTHON'
+import os, sys, termios
+ttys, pairs = sys.argv[1], sys.argv[2].split()
+for n in pairs:
+    for end in ("com", "peer"):
+        try:
+            fd = os.open(os.path.join(ttys, end + n), os.O_RDWR | os.O_NOCTTY | os.O_NONBLOCK)
+        except OSError:
+            continue
+        termios.tcflush(fd, termios.TCIOFLUSH)
+        os.close(fd)
+PYTHON
+}
 
 TERMLINK_WINE_SCRIPTS=$(cd "${BASH_SOURCE[0]%/*}" && pwd)
 

@@ -19,18 +19,7 @@ termlink_wine_runnable || exit $?
 "$here/prefix-up.sh" "$WINEPREFIX" || exit 1
 
 # Bytes left in a pair by an earlier program would reach this one's first read.
-python3 - "$TERMLINK_TTYS" "$TERMLINK_WINE_PAIRS" <<'PYTHON'
-import os, sys, termios
-ttys, pairs = sys.argv[1], sys.argv[2].split()
-for n in pairs:
-    for end in ("com", "peer"):
-        try:
-            fd = os.open(os.path.join(ttys, end + n), os.O_RDWR | os.O_NOCTTY | os.O_NONBLOCK)
-        except OSError:
-            continue
-        termios.tcflush(fd, termios.TCIOFLUSH)
-        os.close(fd)
-PYTHON
+termlink_wine_empty_pairs
 
 # Wine's helper processes inherit the output of the program that starts them and live on:
 # the program writes to files, so no helper holds the caller's pipes open.
