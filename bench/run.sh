@@ -77,11 +77,15 @@ contenders=(
 
 results=$(mktemp)
 trap 'rm -f "$results"' EXIT
-cat "$table" table.txt >/dev/null  # warm the page cache
+# Every run starts with its input in the page cache: the input is read once, untimed, right
+# before it. A warm-up at the start would not do: a machine that pages out what has not been
+# touched for a while (DAMON's reclaim on virtual machines, after about a minute) would drop the
+# table while the slow contenders run, and the next run would time the disk.
 for ((run = 1; run <= runs; run++)); do
   for i in "${!contenders[@]}"; do
     IFS='|' read -r name direction input command <<<"${contenders[$i]}"
     echo "bench: run $run/$runs: $name" >&2
+    cat "$input" >/dev/null
     /usr/bin/time -f "%e %U %S %M" -o timing.txt bash -c "$command" >/dev/null 2>&1
     echo "$i $(cat timing.txt)" >>"$results"
   done
