@@ -59,14 +59,23 @@ echo "== tests: native under AddressSanitizer and UndefinedBehaviorSanitizer"
 if build native-asan; then ctest --preset native-asan -j "$((jobs + 1))" || status=1; else status=1; fi
 echo "== tests: threads under ThreadSanitizer"
 if build native-tsan threads_tests; then ctest --preset native-tsan || status=1; else status=1; fi
-echo "== tests: win64 (wine64)"
-ctest --preset win64 || status=1
-echo "== tests: i686 (the 32-bit DLL under wine's 32-bit side, through qemu-i386)"
+# The two Windows suites run side by side: each has its own wine prefix, server and serial
+# pairs, and their tests mostly wait on links. Their output follows, one suite after the other.
+echo "== tests: win64 (wine64) and i686 (the 32-bit DLL under wine's 32-bit side, through qemu-i386), side by side"
+ctest --preset win64 >build/win64-tests.log 2>&1 &
+win64_tests=$!
+i686_status=0
 if reason=$(tests/wine/run32.sh --check 2>&1); then
-  ctest --preset win || status=1
+  ctest --preset win >build/win-tests.log 2>&1 || i686_status=1
 else
   # Reported as skipped, never as passed.
-  echo "i686 suite SKIPPED: 32-bit programs cannot run on this machine: $reason"
+  echo "i686 suite SKIPPED: 32-bit programs cannot run on this machine: $reason" >build/win-tests.log
 fi
+wait "$win64_tests" || status=1
+echo "== tests: win64 (wine64)"
+cat build/win64-tests.log
+echo "== tests: i686 (the 32-bit DLL under wine's 32-bit side, through qemu-i386)"
+cat build/win-tests.log
+[ $i686_status = 0 ] || status=1
 [ $layout = 0 ] || status=1
 exit $status
