@@ -77,17 +77,22 @@ contenders=(
 
 results=$(mktemp)
 trap 'rm -f "$results"' EXIT
-# Every run starts with its input in the page cache: the input is read once, untimed, right
-# before it. A warm-up at the start would not do: a machine that pages out what has not been
-# touched for a while (DAMON's reclaim on virtual machines, after about a minute) would drop the
-# table while the slow contenders run, and the next run would time the disk.
+# Every timed run starts warm: its input read once and, for a contender that takes under two
+# seconds, the command run once, both untimed, right before it. A warm-up at the start would
+# not do: a machine that pages out what has not been touched for a while (DAMON's reclaim on
+# virtual machines, after about a minute) drops the table, the program and its libraries while
+# the slow contenders run, and the next run of a fast one would time the disk (about 0.06 s,
+# a third of a conversion). For the slow ones that is lost in their time.
+declare -A slow=()
 for ((run = 1; run <= runs; run++)); do
   for i in "${!contenders[@]}"; do
     IFS='|' read -r name direction input command <<<"${contenders[$i]}"
     echo "bench: run $run/$runs: $name" >&2
     cat "$input" >/dev/null
+    [ -n "${slow[$i]:-}" ] || bash -c "$command" >/dev/null 2>&1
     /usr/bin/time -f "%e %U %S %M" -o timing.txt bash -c "$command" >/dev/null 2>&1
     echo "$i $(cat timing.txt)" >>"$results"
+    awk '{ exit !($1 >= 2) }' timing.txt && slow[$i]=1
   done
 done
 
