@@ -13,6 +13,33 @@
 using namespace termlink;
 using namespace termlink::testing;
 
+namespace {
+
+// What TextLineReader hands out for a file that holds text: its lines, and how it ended.
+struct LinesRead {
+    std::vector<std::string> lines;
+    TextLineReader::Status end = TextLineReader::Status::End;
+};
+
+LinesRead ReadLines(const std::string& text) {
+    TemporaryFolder scratch("termlink-tables");
+    const std::string path = scratch.Path("lines.txt");
+    REQUIRE(WriteWholeFileFromString(path, text));
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    REQUIRE(file != nullptr);
+    LinesRead read;
+    {
+        TextLineReader reader(file);
+        std::string_view line;
+        while ((read.end = reader.Next(&line)) == TextLineReader::Status::Line)
+            read.lines.emplace_back(line);
+    }
+    std::fclose(file);
+    return read;
+}
+
+}  // namespace
+
 TEST_CASE("ParseFieldLine reads name, type, length and decimals") {
     struct Case {
         std::string line;
@@ -154,20 +181,9 @@ TEST_CASE("TextLineReader splits lines as the Windows text mode presents them") 
     };
     for (const Case& c : cases) {
         INFO(std::string(c.what));
-        TemporaryFolder scratch("termlink-tables");
-        const std::string path = scratch.Path("lines.txt");
-        REQUIRE(WriteWholeFileFromString(path, c.text));
-        std::FILE* file = std::fopen(path.c_str(), "rb");
-        REQUIRE(file != nullptr);
-        TextLineReader reader(file);
-        std::vector<std::string> lines;
-        std::string_view line;
-        TextLineReader::Status status;
-        while ((status = reader.Next(&line)) == TextLineReader::Status::Line)
-            lines.emplace_back(line);
-        std::fclose(file);
-        CHECK(status == TextLineReader::Status::End);
-        CHECK(lines == c.lines);
+        const LinesRead read = ReadLines(c.text);
+        CHECK(read.end == TextLineReader::Status::End);
+        CHECK(read.lines == c.lines);
     }
 }
 
@@ -189,26 +205,13 @@ TEST_CASE("TextLineReader takes lines of 5119 bytes and refuses longer ones whol
     };
     for (const Case& c : cases) {
         INFO(std::string(c.what));
-        TemporaryFolder scratch("termlink-tables");
-        const std::string path = scratch.Path("long.txt");
-        REQUIRE(WriteWholeFileFromString(path, c.text));
-        std::FILE* file = std::fopen(path.c_str(), "rb");
-        REQUIRE(file != nullptr);
-        TextLineReader reader(file);
-        std::string_view line;
-        std::size_t lines = 0;
-        TextLineReader::Status status;
-        while ((status = reader.Next(&line)) == TextLineReader::Status::Line)
-            ++lines;
-        std::fclose(file);
-        CHECK(lines == c.linesBefore);
-        CHECK(status == c.last);
+        const LinesRead read = ReadLines(c.text);
+        CHECK(read.lines.size() == c.linesBefore);
+        CHECK(read.end == c.last);
     }
 }
 
 TEST_CASE("TextLineReader keeps lines whole across its reads") {
-    TemporaryFolder scratch("termlink-tables");
-    const std::string path = scratch.Path("many.txt");
     std::string text;
     std::vector<std::string> expected;
     for (int i = 0; i < 400; ++i) {
@@ -216,21 +219,12 @@ TEST_CASE("TextLineReader keeps lines whole across its reads") {
                            std::string(static_cast<std::size_t>(i * 37 % 5000), 'k'));
         text += expected.back() + (i % 2 ? "\r\n" : "\n");
     }
-    REQUIRE(WriteWholeFileFromString(path, text));
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    REQUIRE(file != nullptr);
-    TextLineReader reader(file);
-    std::vector<std::string> lines;
-    std::string_view line;
-    while (reader.Next(&line) == TextLineReader::Status::Line)
-        lines.emplace_back(line);
-    std::fclose(file);
-    CHECK(lines == expected);
+    const LinesRead read = ReadLines(text);
+    CHECK(read.end == TextLineReader::Status::End);
+    CHECK(read.lines == expected);
 }
 
 TEST_CASE("TextLineReader ends lines at their zero bytes across its reads") {
-    TemporaryFolder scratch("termlink-tables");
-    const std::string path = scratch.Path("zeros.txt");
     std::string text;
     std::vector<std::string> expected;
     // Lines of up to 5000 bytes over many reads; two of three hold a zero byte near their
@@ -247,14 +241,7 @@ TEST_CASE("TextLineReader ends lines at their zero bytes across its reads") {
         }
         text += line + (i % 2 ? "\r\n" : "\n");
     }
-    REQUIRE(WriteWholeFileFromString(path, text));
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    REQUIRE(file != nullptr);
-    TextLineReader reader(file);
-    std::vector<std::string> lines;
-    std::string_view line;
-    while (reader.Next(&line) == TextLineReader::Status::Line)
-        lines.emplace_back(line);
-    std::fclose(file);
-    CHECK(lines == expected);
+    const LinesRead read = ReadLines(text);
+    CHECK(read.end == TextLineReader::Status::End);
+    CHECK(read.lines == expected);
 }
