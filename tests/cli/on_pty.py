@@ -2,12 +2,14 @@
 
 on_pty.py OUTPUT COLUMNS INTERRUPT PROGRAM ARGS...
   INTERRUPT: empty, or SIGNAL:FILE to send SIGINT or SIGTERM to the program once FILE holds
-  some bytes (a transfer half-way), or SIGNAL:@SECONDS to send it after that time. Exits with the program's exit status (128 + signal when a
-  signal ended it).
+  some bytes (a transfer half-way), SIGNAL:% to send it once the program's progress bar shows
+  a share from 1 to 89 %, or SIGNAL:@SECONDS to send it after that time. Exits with the
+  program's exit status (128 + signal when a signal ended it).
 """
 import fcntl
 import os
 import pty
+import re
 import select
 import signal
 import struct
@@ -27,8 +29,12 @@ deadline = started + 60
 after = float(part[1:]) if part.startswith("@") else None
 data = b""
 while True:
-    due = time.monotonic() - started >= after if after is not None else (
-        os.path.exists(part) and os.path.getsize(part) > 0)
+    if after is not None:
+        due = time.monotonic() - started >= after
+    elif part == "%":
+        due = re.search(rb" ([1-9]|[1-8][0-9])% \[", data) is not None
+    else:
+        due = os.path.exists(part) and os.path.getsize(part) > 0
     if not sent and due:
         os.kill(pid, getattr(signal, "SIG" + signal_name))
         sent = True

@@ -69,7 +69,9 @@ expect "commands without transfers draw no bar" bash -c "! grep -q '\[' pty-quic
 
 echo "== interrupted"
 # interrupt SIGNAL WHEN OUTPUT ARGS...: runs the tool on a pty, sends SIGNAL once the file WHEN
-# holds some bytes (or after @SECONDS), and waits for the end. Status in $status.
+# holds some bytes (% once the bar shows 1 to 89 %, @SECONDS after that time), and waits for
+# the end. Status in $status. A fetched file reaches the disk in batches of blocks, so its part
+# file may stay empty until the end: transfers of files are interrupted by their bar.
 interrupt() {
     local signal=$1 part=$2 output=$3
     shift 3
@@ -77,7 +79,8 @@ interrupt() {
     status=$?
 }
 for signal in INT TERM; do
-    interrupt "$signal" cut.bin.termlink-part pty-cut-$signal.txt -p 2 get big.bin cut.bin
+    rm -f cut.bin cut.bin.termlink-part
+    interrupt "$signal" % pty-cut-$signal.txt -p 2 get big.bin cut.bin
     want=$([ "$signal" = INT ] && echo 130 || echo 143)
     expect "SIG$signal during get ends it with $want" test "$status" = "$want"
     expect "SIG$signal during get leaves no part file" test ! -e cut.bin.termlink-part -a ! -e cut.bin
@@ -87,7 +90,7 @@ done
 interrupt INT @0.5 pty-cut-mem.txt -p 2 mem read 1 0 40000 memory.bin
 expect "Ctrl-C during mem read ends it with 130 and leaves no file" \
     test "$status" = 130 -a ! -e memory.bin.termlink-part -a ! -e memory.bin
-interrupt INT cut-into/big.bin.termlink-part pty-cut-folder.txt -p 2 get big.bin cut-into/
+interrupt INT % pty-cut-folder.txt -p 2 get big.bin cut-into/
 expect "Ctrl-C during get into a new folder leaves no folder" test "$status" = 130 -a ! -e cut-into
 interrupt INT records.bin.termlink-part pty-cut-rec.txt -p 2 records get 0 500 records.bin
 expect "Ctrl-C during records get leaves no part file" test "$status" = 130 -a ! -e records.bin.termlink-part
