@@ -65,5 +65,8 @@ TEST_CASE(
                           << " (counted by " << how << ")");
     CHECK(findings.casesRun == static_cast<int>(AllCases(false).size()));
     CHECK(handlesBefore != 0);
-    CHECK(handlesAfter == handlesBefore);
+    // The threading runtime makes an event for a lock the first time two threads meet at it,
+    // which may first happen late in the run: at most a few, one per lock, where a handle left
+    // by the library would grow with the cases (306 of them, most failing on purpose).
+    CHECK(handlesAfter <= handlesBefore + ports.size());
 }

@@ -43,12 +43,20 @@ void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
     if (allocationsFail) return nullptr;
     return std::malloc(size != 0 ? size : 1);
 }
-// The replacement pair hands malloc's memory back to free; the compiler, seeing free() of what
-// an operator new returned, cannot know the two were replaced together.
+// The array forms too: where a sanitizer's allocator serves them they would not reach the
+// forms above (the upload's block buffer is an array).
+void* operator new[](std::size_t size) { return operator new(size); }
+void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept {
+    return operator new(size, tag);
+}
+// The replacements hand malloc's memory back to free; the compiler, seeing free() of what an
+// operator new returned, cannot know the two were replaced together.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void operator delete(void* memory) noexcept { std::free(memory); }
 void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
+void operator delete[](void* memory) noexcept { std::free(memory); }
+void operator delete[](void* memory, std::size_t) noexcept { std::free(memory); }
 #pragma GCC diagnostic pop
 
 TEST_CASE("tlCheckPort gives NoDevice when its search throws") {
