@@ -82,7 +82,9 @@ trap 'rm -f "$results"' EXIT
 # not do: a machine that pages out what has not been touched for a while (DAMON's reclaim on
 # virtual machines, after about a minute) drops the table, the program and its libraries while
 # the slow contenders run, and the next run of a fast one would time the disk (about 0.06 s,
-# a third of a conversion). For the slow ones that is lost in their time.
+# a third of a conversion). For the slow ones that is lost in their time. Each timed run also
+# writes a new output file: the one an earlier run left is removed first, untimed, so that no
+# run pays for truncating pages that the machine is still writing out.
 declare -A slow=()
 for ((run = 1; run <= runs; run++)); do
   for i in "${!contenders[@]}"; do
@@ -90,6 +92,7 @@ for ((run = 1; run <= runs; run++)); do
     echo "bench: run $run/$runs: $name" >&2
     cat "$input" >/dev/null
     [ -n "${slow[$i]:-}" ] || bash -c "$command" >/dev/null 2>&1
+    rm -f out.txt out.dbf out.csv
     /usr/bin/time -f "%e %U %S %M" -o timing.txt bash -c "$command" >/dev/null 2>&1
     echo "$i $(cat timing.txt)" >>"$results"
     awk '{ exit !($1 >= 2) }' timing.txt && slow[$i]=1
