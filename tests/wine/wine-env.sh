@@ -111,6 +111,17 @@ termlink_wine_runnable() {
 }
 
 termlink_wine() { "${TERMLINK_WINE_WRAP[@]}" "$TERMLINK_WINE_LOADER" "$@"; }
+
+# termlink_wine_ready_for PROGRAM.exe: sets the prefix up for the program's build folder, brings
+# it up (its server and services never hold the caller's standard handles) and empties the
+# serial pairs, whose bytes left by an earlier program would reach this one's first read.
+# Returns 77 where the prefix's programs cannot run here, 1 on any other failure.
+termlink_wine_ready_for() {
+    termlink_wine_setup "$PWD" "$(dirname "$1")" || return 1
+    termlink_wine_runnable || return $?
+    "$TERMLINK_WINE_SCRIPTS/prefix-up.sh" "$WINEPREFIX" </dev/null >/dev/null || return 1
+    termlink_wine_empty_pairs
+}
 termlink_wineserver() { "${TERMLINK_WINE_WRAP[@]}" "$TERMLINK_WINE_SERVER" "$@"; }
 
 termlink_wine_empty_pairs() {

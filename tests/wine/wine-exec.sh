@@ -15,9 +15,5 @@ if [ $# -lt 1 ]; then
 fi
 program=$1
 shift
-termlink_wine_setup "$PWD" "$(dirname "$program")" || exit 1
-termlink_wine_runnable || exit $?
-# The server and wine's services start here if they must, never holding the caller's pipes.
-"$here/prefix-up.sh" "$WINEPREFIX" </dev/null >/dev/null || exit 1
-termlink_wine_empty_pairs
+termlink_wine_ready_for "$program" || exit $?
 exec "${TERMLINK_WINE_WRAP[@]}" "$TERMLINK_WINE_LOADER" "$program" "$@"

@@ -14,12 +14,7 @@ if [ $# -lt 1 ]; then
 fi
 program=$1
 shift
-termlink_wine_setup "$PWD" "$(dirname "$program")" || exit 1
-termlink_wine_runnable || exit $?
-"$here/prefix-up.sh" "$WINEPREFIX" || exit 1
-
-# Bytes left in a pair by an earlier program would reach this one's first read.
-termlink_wine_empty_pairs
+termlink_wine_ready_for "$program" || exit $?
 
 # Wine's helper processes inherit the output of the program that starts them and live on:
 # the program writes to files, so no helper holds the caller's pipes open.
