@@ -8,6 +8,7 @@
 #   check NAME STATUS OUT-PATTERN ERR-PATTERN -- ARGS...
 #                                           one table row: run_cli ARGS and compare (extended
 #                                           regular expressions; '' means "must be empty")
+#   show_simulator_steps                    the simulators' last logged steps (after a failure)
 #   finish                                  prints the summary, exits 1 when a check failed
 #
 # Each test runs in a fresh folder ($WORK) with its own environment: COM1 to COM9 name
@@ -106,6 +107,16 @@ matches() {
     fi
 }
 
+# show_simulator_steps: the last exchange steps each simulator logged (after a failed run).
+show_simulator_steps() {
+    local log
+    for log in "$WORK"/termsim-*.log; do
+        [ -f "$log" ] || continue
+        echo "  --- last exchange steps of ${log##*/}:"
+        tail -n 12 "$log" | sed 's/^/  /'
+    done
+}
+
 check() {
     local name=$1 want_status=$2 want_out=$3 want_err=$4
     shift 4
@@ -120,12 +131,7 @@ check() {
         fail "$name: termlink $*:$problems"
         echo "  --- stdout:"; sed 's/^/  /' "$WORK/out"
         echo "  --- stderr:"; sed 's/^/  /' "$WORK/err"
-        local log
-        for log in "$WORK"/termsim-*.log; do
-            [ -f "$log" ] || continue
-            echo "  --- last exchange steps of ${log##*/}:"
-            tail -n 12 "$log" | sed 's/^/  /'
-        done
+        show_simulator_steps
     else
         echo "ok: $name"
     fi

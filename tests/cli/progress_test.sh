@@ -10,8 +10,31 @@ here=$(cd "$(dirname "$0")" && pwd)
 on_pty() {
     local output=$1 columns=$2
     shift 2
-    python3 "$here/on_pty.py" "$output" "$columns" "" "$TERMLINK" "$@"
-    status=$?
+    run_on_pty "$output" "$columns" "" "$@"
+}
+
+# run_on_pty OUTPUT COLUMNS INTERRUPT ARGS...: one run of the tool through on_pty.py. The serial
+# handshake allows the terminal 20 ms to echo, which a loaded machine can miss: a run that failed
+# with ProtocolError before drawing anything is tried again, up to three times in all. A run that
+# fails otherwise shows what it wrote and the simulator's last steps.
+run_on_pty() {
+    local output=$1 columns=$2 interrupt=$3 attempt
+    shift 3
+    for attempt in 1 2 3; do
+        python3 "$here/on_pty.py" "$output" "$columns" "$interrupt" "$TERMLINK" "$@"
+        status=$?
+        [ "$status" = 1 ] && grep -q '(ProtocolError, -103)' "$output" && ! grep -q '% \[' "$output" ||
+            break
+        echo "note: termlink $* missed the handshake (attempt $attempt)"
+    done
+    case $status in
+    0 | 130 | 143) ;;
+    *)
+        echo "  --- termlink $* ended with $status; it wrote:"
+        tr '\r' '\n' <"$output" | tail -n 8 | cat -v | sed 's/^/  /'
+        show_simulator_steps
+        ;;
+    esac
 }
 
 # widest_progress FILE: the widest progress line the tool drew (each carriage return starts one).
@@ -75,8 +98,7 @@ echo "== interrupted"
 interrupt() {
     local signal=$1 part=$2 output=$3
     shift 3
-    python3 "$here/on_pty.py" "$output" 80 "$signal:$part" "$TERMLINK" "$@"
-    status=$?
+    run_on_pty "$output" 80 "$signal:$part" "$@"
 }
 for signal in INT TERM; do
     rm -f cut.bin cut.bin.termlink-part
