@@ -63,9 +63,10 @@ public:
         if (cut_) return -1;
         const auto deadline = Clock::now() + std::chrono::milliseconds(std::max(timeoutMs, 0));
         while (pendingAt_ == pendingEnd_) {
+            // Rounded up: a wait of exactly one slice, the simulator's usual, still takes the
+            // one-receive path below.
             const auto left =
-                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now())
-                    .count();
+                std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
             // While one link is open, its next message is awaited in one receive; a slice that
             // runs out, or a link that closes, falls through to the poll below, which also
             // looks at the listeners.
