@@ -122,6 +122,7 @@ expect "terminal 3 starts handing in its large file" wait_until 30 fetching_big
 kill -INT "$dock_pid"
 wait "$dock_pid"
 expect "Ctrl-C lets the transfer end and exits 0" test $? = 0
+expect "the dock says it is stopping" grep -q '^stopping: the transfers under way finish first (Ctrl-C again ends at once)$' "$WORK/dock.out"
 expect "the summary shows terminal 3 stopped" grep -Eq '^docked 8 terminals \(8 jobs\): [0-9] done, 0 failed, [1-8] stopped$' "$WORK/dock.out"
 expect "the file under way arrived whole" cmp -s "$WORK/big.dat" "$office/in/$pulled_number/$today/big.dat"
 rm "$office/in/$pulled_number/$today/big.dat"
@@ -129,7 +130,9 @@ rm "$office/in/$pulled_number/$today/big.dat"
 dock_pid=$!
 expect "terminal 3 starts handing in its large file again" wait_until 30 fetching_big
 kill -INT "$dock_pid"
-sleep 0.3
+# The second Ctrl-C comes once the first was taken (two signals still pending would be one).
+stopping() { grep -q '^stopping: ' "$WORK/dock.out"; }
+expect "the first Ctrl-C is taken while the file is under way" wait_until 30 stopping
 kill -INT "$dock_pid"
 wait "$dock_pid"
 expect "a second Ctrl-C ends the dock at once with status 130" test $? = 130
@@ -147,6 +150,15 @@ check "--once with a failed terminal exits 1" 1 '^docked 8 terminals.*7 done, 1 
     '^termlink: dock: 1 of 8 terminals failed' -- dock "$office" --once --fetch 'x'
 expect "the log names the refused file" grep -q "	12345679	send a-name-far-too-long-for-the-terminal.txt	0	failed: " "$log"
 rm "$office/out/12345679/a-name-far-too-long-for-the-terminal.txt"
+
+echo "== on an interactive terminal"
+python3 "$here/on_pty.py" "$WORK/dock-pty.txt" 120 INT:@2 "$TERMLINK" dock "$office" --fetch x
+expect "Ctrl-C on a terminal ends the dock with status 0" test $? = 0
+expect "the table has its heading" grep -aq 'NUMBER *LINK *ACTION *PROGRESS *STATE' "$WORK/dock-pty.txt"
+expect "the table has a row per terminal" \
+    test "$(grep -ac $'^\r\x1b\[2K[0-9]\{8\} \+usb:' "$WORK/dock-pty.txt")" -ge 8
+expect "the table's last line says it is stopping" \
+    grep -aq $'\r\x1b\[2Kstopping: the transfers under way finish first' "$WORK/dock-pty.txt"
 exec 3>&-
 stop_terminals
 

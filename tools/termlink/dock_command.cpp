@@ -132,7 +132,7 @@ bool Dock::AllFinished() const {
 
 void Dock::Show() {
     if (live_) {
-        view_.Draw(board_.Rows());
+        view_.Draw(board_.Rows(), stopRequested_);
     }
 }
 
@@ -161,6 +161,11 @@ Outcome Dock::Run() {
     }
     // Ctrl-C: the jobs start nothing new; each transfer under way runs to its end (a library
     // call cannot be cut short), and a fetch that does not complete leaves no part file.
+    if (stopRequested_ && !live_) {
+        std::lock_guard<std::mutex> lock(printMutex_);
+        std::printf("%s\n", kStoppingLine);
+        std::fflush(stdout);
+    }
     while (!AllFinished()) {
         Show();
         std::this_thread::sleep_for(kDrawEvery);

@@ -45,7 +45,7 @@ std::string PlainLine(const DockRow& row) {
     return line + (row.state == DockState::Working ? row.action : StateText(row));
 }
 
-void LiveView::Draw(const std::vector<DockRow>& rows) {
+void LiveView::Draw(const std::vector<DockRow>& rows, bool stopping) {
     std::string frame;
     if (drawnLines_ > 0) {
         frame += "\x1b[" + std::to_string(drawnLines_) + "A";  // back to the table's first line
@@ -54,7 +54,9 @@ void LiveView::Draw(const std::vector<DockRow>& rows) {
     for (const DockRow& row : rows) {
         lines.push_back(DockRowText(row));
     }
-    if (rows.empty()) {
+    if (stopping) {
+        lines.push_back(kStoppingLine);
+    } else if (rows.empty()) {
         lines.push_back("waiting for terminals (Ctrl-C stops)");
     }
     for (const std::string& line : lines) {

@@ -21,11 +21,16 @@ std::string ProgressText(const DockRow& row);
 // "usb:2903 12345678 send route.dbf" or "usb:2903 12345678 done - unplug".
 std::string PlainLine(const DockRow& row);
 
+// Shown once the first Ctrl-C is taken.
+inline constexpr const char* kStoppingLine =
+    "stopping: the transfers under way finish first (Ctrl-C again ends at once)";
+
 class LiveView {
 public:
     explicit LiveView(std::FILE* stream) : stream_(stream) {}
-    // Draws the rows over the table drawn before.
-    void Draw(const std::vector<DockRow>& rows);
+    // Draws the rows over the table drawn before; stopping adds the line that says a Ctrl-C
+    // was taken.
+    void Draw(const std::vector<DockRow>& rows, bool stopping);
 
 private:
     std::FILE* stream_;
