@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -12,6 +13,33 @@
 namespace termlink::termsim {
 
 using Bytes = std::vector<std::uint8_t>;
+
+// A file's content, never changed in place (a new content replaces it whole), so that copies of
+// a file share it: a command that sends a file holds its own copy of the file without copying
+// the bytes.
+class SharedBytes {
+public:
+    SharedBytes() = default;
+    SharedBytes(Bytes bytes)  // NOLINT: implicit, a content is assigned bytes
+        : bytes_(std::make_shared<const Bytes>(std::move(bytes))) {}
+
+    const Bytes& Get() const { return bytes_ ? *bytes_ : Empty(); }
+    operator const Bytes&() const { return Get(); }  // NOLINT: implicit, read as bytes
+    std::size_t size() const { return Get().size(); }
+    const std::uint8_t* data() const { return Get().data(); }
+    Bytes::const_iterator begin() const { return Get().begin(); }
+    Bytes::const_iterator end() const { return Get().end(); }
+
+    friend bool operator==(const SharedBytes& a, const Bytes& b) { return a.Get() == b; }
+
+private:
+    static const Bytes& Empty() {
+        static const Bytes empty;
+        return empty;
+    }
+
+    std::shared_ptr<const Bytes> bytes_;
+};
 using DateTime = std::array<std::uint8_t, 6>;  // year - 2000, month, day, hour, minute, second
 
 constexpr std::size_t kMaxNameLength = 31;
@@ -20,7 +48,7 @@ constexpr std::size_t kEntryBytes = 64;
 struct StoredFile {
     std::uint16_t number = 0;
     std::string name;
-    Bytes content;
+    SharedBytes content;
     DateTime dateTime{};
     std::array<std::uint8_t, 6> aux{};
     bool deleted = false;
