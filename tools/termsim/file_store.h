@@ -40,6 +40,7 @@ private:
 
     std::shared_ptr<const Bytes> bytes_;
 };
+
 using DateTime = std::array<std::uint8_t, 6>;  // year - 2000, month, day, hour, minute, second
 
 constexpr std::size_t kMaxNameLength = 31;
