@@ -41,7 +41,7 @@ std::uint64_t MonotonicMs() { return countedMs; }
 
 void Device::Close() noexcept {
     handle_ = kNoHandle;
-    transferEvent_ = kNoHandle;
+    waitHandle_ = kNoHandle;
 }
 
 TransferStatus Device::Write(const std::uint8_t*, std::uint32_t n, std::uint32_t,

@@ -6,15 +6,15 @@
 
 namespace termlink::platform {
 
-Device::Device(Kind kind, Handle handle, Handle transferEvent) noexcept
-    : kind_(kind), handle_(handle), transferEvent_(transferEvent) {}
+Device::Device(Kind kind, Handle handle, Handle waitHandle) noexcept
+    : kind_(kind), handle_(handle), waitHandle_(waitHandle) {}
 
 Device::~Device() { Close(); }
 
 Device::Device(Device&& other) noexcept
     : kind_(other.kind_),
       handle_(std::exchange(other.handle_, kNoHandle)),
-      transferEvent_(std::exchange(other.transferEvent_, kNoHandle)),
+      waitHandle_(std::exchange(other.waitHandle_, kNoHandle)),
       receiveSliceMs_(std::exchange(other.receiveSliceMs_, 0)) {}
 
 Device& Device::operator=(Device&& other) noexcept {
@@ -22,7 +22,7 @@ Device& Device::operator=(Device&& other) noexcept {
         Close();
         kind_ = other.kind_;
         handle_ = std::exchange(other.handle_, kNoHandle);
-        transferEvent_ = std::exchange(other.transferEvent_, kNoHandle);
+        waitHandle_ = std::exchange(other.waitHandle_, kNoHandle);
         receiveSliceMs_ = std::exchange(other.receiveSliceMs_, 0);
     }
     return *this;

@@ -63,9 +63,11 @@ public:
     enum class Kind { SerialPort, UsbPipe };
 
     Device() = default;
-    // For the open calls below: takes over handle and, on Windows, the manual-reset event that
-    // its overlapped transfers signal (POSIX waits in poll() and passes kNoHandle).
-    Device(Kind kind, Handle handle, Handle transferEvent) noexcept;
+    // For the open calls below: takes over handle and waitHandle, what the transfers wait on
+    // besides the handle: on Windows the manual-reset event that its overlapped transfers
+    // signal; on a POSIX serial port a second, blocking descriptor of the same line, whose
+    // reads wait in the kernel; kNoHandle where there is none.
+    Device(Kind kind, Handle handle, Handle waitHandle) noexcept;
     ~Device();
     Device(Device&& other) noexcept;
     Device& operator=(Device&& other) noexcept;
@@ -89,7 +91,7 @@ private:
 
     Kind kind_ = Kind::SerialPort;
     Handle handle_ = kNoHandle;
-    Handle transferEvent_ = kNoHandle;
+    Handle waitHandle_ = kNoHandle;  // see the constructor
     int receiveSliceMs_ = 0;  // POSIX pipes: the receive time-out set on the handle (0: none)
 };
 

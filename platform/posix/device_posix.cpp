@@ -1,5 +1,6 @@
 // An open port or pipe: transfers bounded in time, and closing. A serial port is a terminal
-// device in non-blocking mode whose transfers wait in poll(); a USB pipe is a blocking
+// device in non-blocking mode whose writes and short waits wait in poll(), with a blocking
+// second descriptor for the long waits of its reads; a USB pipe is a blocking
 // SOCK_SEQPACKET socket whose messages are the terminal's packets, sent without waiting and
 // received within the socket's receive time-out.
 #include <poll.h>
@@ -69,14 +70,37 @@ TransferStatus ReadMessage(int fd, int* setSliceMs, std::uint8_t* buffer, std::u
     }
 }
 
-// All n bytes from a serial line, each read once the line has bytes.
-TransferStatus ReadAll(int fd, std::uint8_t* buffer, std::uint32_t n, std::uint64_t deadline,
-                       std::uint32_t* moved) {
+// A wait at least this long is taken in blocking reads of the line's reader, each of which
+// returns with the first bytes there or with none after a tenth of a second (VTIME 1): one
+// system call per arrival, where poll() and read() take two. The margin over the tenth covers
+// the tick of the kernel's timer, so that a blocking read never runs past the wait's end; a
+// shorter wait, and the rest of a longer one, waits in poll(), which keeps it to the
+// millisecond.
+constexpr int kBlockingReadFloorMs = 120;
+
+// Whether the line behind fd hung up: nothing more can arrive on it.
+bool HungUp(int fd) {
+    pollfd p{fd, POLLIN, 0};
+    return poll(&p, 1, 0) > 0 && (p.revents & POLLIN) == 0 && (p.revents & (POLLHUP | POLLERR));
+}
+
+// All n bytes from a serial line. port is non-blocking; reader (-1 when there is none) is a
+// blocking descriptor of the same line.
+TransferStatus ReadAll(int port, int reader, std::uint8_t* buffer, std::uint32_t n,
+                       std::uint64_t deadline, std::uint32_t* moved) {
     std::uint32_t done = 0;
     while (done < n) {
-        // Nothing in time, or the line hung up (no more can arrive): both report a time-out.
-        if ((WaitReady(fd, POLLIN, deadline) & POLLIN) == 0) break;
-        ssize_t r = read(fd, buffer + done, n - done);
+        ssize_t r;
+        if (reader >= 0 && RemainingMs(deadline) >= kBlockingReadFloorMs) {
+            r = read(reader, buffer + done, n - done);
+            // A tenth of a second without a byte, or a line that hung up and reads as empty at
+            // once: the first is waited on, the second is what a time-out reports.
+            if (r == 0 && !HungUp(port)) continue;
+        } else {
+            // Nothing in time, or the line hung up (no more can arrive): both report a time-out.
+            if ((WaitReady(port, POLLIN, deadline) & POLLIN) == 0) break;
+            r = read(port, buffer + done, n - done);
+        }
         if (r > 0) {
             done += static_cast<std::uint32_t>(r);
             continue;
@@ -97,6 +121,7 @@ void Device::Close() noexcept {
     const int fd = ToFd(std::exchange(handle_, kNoHandle));
     if (kind_ == Kind::SerialPort) (void)ioctl(fd, TIOCNXCL);  // let the next owner open the port
     close(fd);
+    if (waitHandle_ != kNoHandle) close(ToFd(std::exchange(waitHandle_, kNoHandle)));
 }
 
 TransferStatus Device::Write(const std::uint8_t* data, std::uint32_t n, std::uint32_t timeoutMs,
@@ -143,7 +168,8 @@ TransferStatus Device::Read(std::uint8_t* buffer, std::uint32_t n, std::uint32_t
     const std::uint64_t deadline = MonotonicMs() + timeoutMs;
     if (kind_ == Kind::UsbPipe)
         return ReadMessage(ToFd(handle_), &receiveSliceMs_, buffer, n, deadline, moved);
-    return ReadAll(ToFd(handle_), buffer, n, deadline, moved);
+    return ReadAll(ToFd(handle_), waitHandle_ == kNoHandle ? -1 : ToFd(waitHandle_), buffer, n,
+                   deadline, moved);
 }
 
 }  // namespace termlink::platform

@@ -81,15 +81,13 @@ TransferStatus RunTransfer(HANDLE device, HANDLE event, bool recoverPipe, std::u
 
 void Device::Close() noexcept {
     if (handle_ != kNoHandle) CloseHandle(ToNative(std::exchange(handle_, kNoHandle)));
-    if (transferEvent_ != kNoHandle)
-        CloseHandle(ToNative(std::exchange(transferEvent_, kNoHandle)));
+    if (waitHandle_ != kNoHandle) CloseHandle(ToNative(std::exchange(waitHandle_, kNoHandle)));
 }
 
 TransferStatus Device::Write(const std::uint8_t* data, std::uint32_t n, std::uint32_t timeoutMs,
                              std::uint32_t* moved) {
-    return RunTransfer(ToNative(handle_), ToNative(transferEvent_), kind_ == Kind::UsbPipe,
-                       timeoutMs, moved,
-                       [data, n](HANDLE device, OVERLAPPED* transfer, DWORD* count) {
+    return RunTransfer(ToNative(handle_), ToNative(waitHandle_), kind_ == Kind::UsbPipe, timeoutMs,
+                       moved, [data, n](HANDLE device, OVERLAPPED* transfer, DWORD* count) {
                            return WriteFile(device, data, n, count, transfer) != FALSE;
                        });
 }
@@ -98,9 +96,8 @@ TransferStatus Device::Write(const std::uint8_t* data, std::uint32_t n, std::uin
 // of its own here.
 TransferStatus Device::Read(std::uint8_t* buffer, std::uint32_t n, std::uint32_t timeoutMs,
                             std::uint32_t* moved) {
-    return RunTransfer(ToNative(handle_), ToNative(transferEvent_), kind_ == Kind::UsbPipe,
-                       timeoutMs, moved,
-                       [buffer, n](HANDLE device, OVERLAPPED* transfer, DWORD* count) {
+    return RunTransfer(ToNative(handle_), ToNative(waitHandle_), kind_ == Kind::UsbPipe, timeoutMs,
+                       moved, [buffer, n](HANDLE device, OVERLAPPED* transfer, DWORD* count) {
                            return ReadFile(device, buffer, n, count, transfer) != FALSE;
                        });
 }

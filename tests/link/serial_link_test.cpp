@@ -119,6 +119,7 @@ TEST_CASE("serial receive: silence, part of the bytes, all of them") {
     auto start = Now();
     CHECK(ReceiveBytes(own.context, buffer, 4, &count) == Timeout);
     CHECK(Now() - start >= 250);
+    CHECK(Now() - start < 2000);  // the wait's end holds, whichever way the wait is taken
     CHECK(count == 0);
     CHECK(std::vector<std::uint8_t>(buffer, buffer + 4) == Bytes{0, 0, 0, 0});
 
