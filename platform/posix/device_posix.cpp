@@ -168,8 +168,7 @@ TransferStatus Device::Read(std::uint8_t* buffer, std::uint32_t n, std::uint32_t
     const std::uint64_t deadline = MonotonicMs() + timeoutMs;
     if (kind_ == Kind::UsbPipe)
         return ReadMessage(ToFd(handle_), &receiveSliceMs_, buffer, n, deadline, moved);
-    return ReadAll(ToFd(handle_), waitHandle_ == kNoHandle ? -1 : ToFd(waitHandle_), buffer, n,
-                   deadline, moved);
+    return ReadAll(ToFd(handle_), ToFd(waitHandle_), buffer, n, deadline, moved);  // none: -1
 }
 
 }  // namespace termlink::platform

@@ -44,10 +44,10 @@ std::string PortPath(std::int32_t number) {
     return "/dev/ttyS" + std::to_string(number - 1);
 }
 
-// The two descriptors of one port: both are closed when the open fails part way.
+// The two descriptors of one port: both are closed when the open fails part way. {} is none.
 struct PortDescriptors {
-    UniqueDescriptor port;    // non-blocking: writes, and reads of short waits after poll()
-    UniqueDescriptor reader;  // blocking: reads of long waits; none when it could not be had
+    UniqueDescriptor port{-1};    // non-blocking: writes, and reads of short waits after poll()
+    UniqueDescriptor reader{-1};  // blocking: reads of long waits; none when it could not be had
 };
 
 // A second descriptor of the device that port holds, opened non-blocking (a blocking open may
@@ -67,18 +67,18 @@ UniqueDescriptor OpenReader(const std::string& path, int port) {
 // A terminal device that nobody else holds, or none.
 PortDescriptors OpenPortExclusively(std::int32_t number) {
     const std::string path = PortPath(number);
-    if (path.empty()) return {UniqueDescriptor(-1), UniqueDescriptor(-1)};
+    if (path.empty()) return {};
     UniqueDescriptor port(open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
-    if (!port || !isatty(port.Get())) return {UniqueDescriptor(-1), UniqueDescriptor(-1)};
+    if (!port || !isatty(port.Get())) return {};
     // Exclusive like a Windows COM port: TIOCEXCL stops other users, the advisory lock also
     // stops root and other descriptors of this process. A port that cannot be taken is closed
     // as it is, without TIOCNXCL: the exclusive mark there belongs to its holder. The reader
     // is opened between the two, once the lock is ours and before the mark shuts others out.
     if (flock(port.Get(), LOCK_EX | LOCK_NB) != 0) {
-        return {UniqueDescriptor(-1), UniqueDescriptor(-1)};
+        return {};
     }
     UniqueDescriptor reader = OpenReader(path, port.Get());
-    if (ioctl(port.Get(), TIOCEXCL) != 0) return {UniqueDescriptor(-1), UniqueDescriptor(-1)};
+    if (ioctl(port.Get(), TIOCEXCL) != 0) return {};
     return {std::move(port), std::move(reader)};
 }
 
