@@ -245,6 +245,11 @@ TL_EXPORT ResultCode TL_API tlTxtToDbf(const char *textPath, const char *dbfPath
 TL_EXPORT ResultCode TL_API tlDbfToTxt(const char *dbfPath, const char *textPath,
                                        int32_t delimiter);
 
+/* ---- Extensions -------------------------------------------------------------------------- */
+/* Exports this library adds beyond the terminal interface above. Programs written for that
+ * interface never need them; they follow the same rules (stdcall, undecorated names, 32-bit
+ * arguments, a result code, no exception across the boundary). */
+
 #ifdef __cplusplus
 } /* extern "C" */
 
