@@ -40,12 +40,56 @@
  *
  * Calling convention
  *   stdcall with undecorated names on Windows (every argument 32 bits wide on 32-bit Windows);
- *   plain C linkage elsewhere.
+ *   plain C linkage elsewhere. Pass callbacks through the typed pointers below
+ *   (TlProgressCallback): a function of another convention then fails to compile instead of
+ *   unbalancing the stack on 32-bit Windows.
+ *
+ * Compilers
+ *   The header is C89 and C++98 as well as later C and C++. Compilers without <stdint.h>
+ *   (Microsoft's before Visual C++ 2010) get the fixed-width types from here; a program that
+ *   defines them itself defines TL_HAVE_STDINT_TYPES before including this header.
  */
 #ifndef TERMLINK_H
 #define TERMLINK_H
 
+/* ---- Version ----------------------------------------------------------------------------- */
+/* The version of this header. tlGetVersion() returns the library's own as TL_VERSION does:
+ * a program can refuse a library older than the header it was built with. Versions with the
+ * same major number keep every export, record and code (CHANGELOG.md). */
+#define TL_VERSION_MAJOR 0
+#define TL_VERSION_MINOR 1
+#define TL_VERSION_PATCH 0
+#define TL_VERSION_TEXT "0.1.0"
+#define TL_MAKE_VERSION(major, minor, patch) (((major) << 16) | ((minor) << 8) | (patch))
+#define TL_VERSION TL_MAKE_VERSION(TL_VERSION_MAJOR, TL_VERSION_MINOR, TL_VERSION_PATCH)
+
+#if defined(_MSC_VER) && _MSC_VER < 1600 && !defined(TL_HAVE_STDINT_TYPES)
+/* Visual C++ before 2010 has no <stdint.h>. */
+typedef signed char int8_t;
+typedef unsigned char uint8_t;
+typedef short int16_t;
+typedef unsigned short uint16_t;
+typedef int int32_t;
+typedef unsigned int uint32_t;
+#if defined(_WIN64)
+typedef __int64 intptr_t;
+#else
+typedef int intptr_t;
+#endif
+#define TL_HAVE_STDINT_TYPES
+#elif !defined(TL_HAVE_STDINT_TYPES)
 #include <stdint.h>
+#endif
+
+/* TL_STATIC_ASSERT(condition, name): a compile-time check, where the compiler has one, else
+ * an array type of negative size. */
+#if defined(__cplusplus) && (__cplusplus >= 201103L || (defined(_MSC_VER) && _MSC_VER >= 1600))
+#define TL_STATIC_ASSERT(condition, name) static_assert(condition, #name)
+#elif !defined(__cplusplus) && defined(__STDC_VERSION__) && __STDC_VERSION__ >= 201112L
+#define TL_STATIC_ASSERT(condition, name) _Static_assert(condition, #name)
+#else
+#define TL_STATIC_ASSERT(condition, name) typedef char name[(condition) ? 1 : -1]
+#endif
 
 #if defined(_WIN32)
 #define TL_API __stdcall
@@ -250,12 +294,32 @@ TL_EXPORT ResultCode TL_API tlDbfToTxt(const char *dbfPath, const char *textPath
  * interface never need them; they follow the same rules (stdcall, undecorated names, 32-bit
  * arguments, a result code, no exception across the boundary). */
 
+/* The library's version, as TL_VERSION gives the header's: TL_MAKE_VERSION(major, minor,
+ * patch). Any thread, any time. */
+TL_EXPORT int32_t TL_API tlGetVersion(void);
+
+/* Bytes that hold every name and every sentence of tlGetErrText(), with their NUL. */
+#define TL_ERROR_NAME_BYTES 24
+#define TL_ERROR_SENTENCE_BYTES 128
+
+/* English name and sentence of a result code, for programs, logs and exceptions that do not
+ * show the GBK messages of tlGetErrMsg(): name receives the code's name ("NoDevice";
+ * "Unknown" for a code the library does not return), sentence what it means ("No terminal
+ * answered: ..."). Each is plain ASCII, cut to its buffer's size less one byte and
+ * NUL-terminated; a null buffer or a size of 0 or less is skipped. TL_ERROR_NAME_BYTES and
+ * TL_ERROR_SENTENCE_BYTES hold every text whole. Returns TL_OK for a code the library
+ * returns, TL_INVALID_PARAMETER for any other. Any thread, any time. */
+TL_EXPORT int32_t TL_API tlGetErrText(int32_t code, char *name, int32_t nameBytes, char *sentence,
+                                      int32_t sentenceBytes);
+
 #ifdef __cplusplus
 } /* extern "C" */
+#endif
 
-static_assert(sizeof(TerminalListEntry) == 264, "TerminalListEntry is 264 bytes");
-static_assert(sizeof(FileInfoRecord) == 52, "FileInfoRecord is 52 bytes");
+TL_STATIC_ASSERT(sizeof(TerminalListEntry) == 264, tl_terminal_list_entry_is_264_bytes);
+TL_STATIC_ASSERT(sizeof(FileInfoRecord) == 52, tl_file_info_record_is_52_bytes);
 
+#if defined(__cplusplus) && (__cplusplus >= 201103L || (defined(_MSC_VER) && _MSC_VER >= 1600))
 namespace termlink {
 /* The result codes by name, for C++ callers and the library itself. */
 enum ResultCodeValue : int32_t {
@@ -272,10 +336,7 @@ enum ResultCodeValue : int32_t {
     ReadFailed = TL_READ_FAILED,
     LegacyUnavailable = TL_LEGACY_UNAVAILABLE,
 };
-}  // namespace termlink
-#else
-typedef char tl_assert_terminal_list_entry_size[sizeof(TerminalListEntry) == 264 ? 1 : -1];
-typedef char tl_assert_file_info_record_size[sizeof(FileInfoRecord) == 52 ? 1 : -1];
+} /* namespace termlink */
 #endif
 
 #endif /* TERMLINK_H */

@@ -51,8 +51,6 @@
 #ifndef TERMLINK_LEGACY_H
 #define TERMLINK_LEGACY_H
 
-#include <stdint.h>
-
 #include "termlink.h"
 
 #ifdef __cplusplus
@@ -319,22 +317,14 @@ TL_EXPORT int16_t TL_API txtdbf(intptr_t argument1, intptr_t argument2, intptr_t
 
 #ifdef __cplusplus
 } /* extern "C" */
-
-static_assert(sizeof(LegacyListRecord) == 24, "LegacyListRecord is 24 bytes");
-static_assert(sizeof(LegacyDeletedRecord) == 32, "LegacyDeletedRecord is 32 bytes");
-static_assert(sizeof(HcDate) == 4, "HcDate is 4 bytes");
-static_assert(sizeof(HcTime) == 4, "HcTime is 4 bytes");
-static_assert(sizeof(HcFileRecord) == 32, "HcFileRecord is 32 bytes");
-static_assert(sizeof(HcSysInfo) == 128, "HcSysInfo is 128 bytes");
-static_assert(sizeof(HcThreadStatus) == 548, "HcThreadStatus is 548 bytes");
-#else
-typedef char tl_assert_legacy_list_record_size[sizeof(LegacyListRecord) == 24 ? 1 : -1];
-typedef char tl_assert_legacy_deleted_record_size[sizeof(LegacyDeletedRecord) == 32 ? 1 : -1];
-typedef char tl_assert_hc_date_size[sizeof(HcDate) == 4 ? 1 : -1];
-typedef char tl_assert_hc_time_size[sizeof(HcTime) == 4 ? 1 : -1];
-typedef char tl_assert_hc_file_record_size[sizeof(HcFileRecord) == 32 ? 1 : -1];
-typedef char tl_assert_hc_sys_info_size[sizeof(HcSysInfo) == 128 ? 1 : -1];
-typedef char tl_assert_hc_thread_status_size[sizeof(HcThreadStatus) == 548 ? 1 : -1];
 #endif
+
+TL_STATIC_ASSERT(sizeof(LegacyListRecord) == 24, tl_legacy_list_record_is_24_bytes);
+TL_STATIC_ASSERT(sizeof(LegacyDeletedRecord) == 32, tl_legacy_deleted_record_is_32_bytes);
+TL_STATIC_ASSERT(sizeof(HcDate) == 4, tl_hc_date_is_4_bytes);
+TL_STATIC_ASSERT(sizeof(HcTime) == 4, tl_hc_time_is_4_bytes);
+TL_STATIC_ASSERT(sizeof(HcFileRecord) == 32, tl_hc_file_record_is_32_bytes);
+TL_STATIC_ASSERT(sizeof(HcSysInfo) == 128, tl_hc_sys_info_is_128_bytes);
+TL_STATIC_ASSERT(sizeof(HcThreadStatus) == 548, tl_hc_thread_status_is_548_bytes);
 
 #endif /* TERMLINK_LEGACY_H */

@@ -87,3 +87,70 @@ TEST_CASE("tlHashDeviceName") {
     // Bytes above 0x7F count as negative values.
     CHECK(tlHashDeviceName("a\xB0") == 1 * (static_cast<signed char>('\xB0') - 48));
 }
+
+TEST_CASE("tlGetErrText gives each code's English name and sentence") {
+    struct TextCase {
+        int code;
+        const char* name;
+        const char* sentenceStart;
+        int result;
+    };
+    const TextCase cases[] = {
+        {0, "Ok", "The operation completed.", 0},
+        {-100, "InvalidParameter", "The request was refused", 0},
+        {-101, "FileFormatError", "A PC file does not have the layout", 0},
+        {-102, "Timeout", "The terminal did not answer in time.", 0},
+        {-103, "ProtocolError", "The terminal did not answer as the protocol expects", 0},
+        {-104, "FileOpenError", "A PC file cannot be opened or created.", 0},
+        {-105, "PortInitError", "The serial port refused its settings.", 0},
+        {-106, "PortInUse", "The terminal's USB pipes cannot be opened", 0},
+        {-107, "NoDevice", "No terminal:", 0},
+        {-108, "WriteFailed", "The system refused to start a write", 0},
+        {-109, "ReadFailed", "The system refused to start a read", 0},
+        {-120, "LegacyUnavailable", "The older library, or its entry,", 0},
+        {5, "Unknown", "Result code 5 is not one the library returns.", -100},
+        {INT_MIN, "Unknown", "Result code -2147483648 is not one the library returns.", -100},
+    };
+    for (const auto& c : cases) {
+        CAPTURE(c.code);
+        char name[TL_ERROR_NAME_BYTES + 8];
+        char sentence[TL_ERROR_SENTENCE_BYTES + 8];
+        std::memset(name, 0x5A, sizeof name);
+        std::memset(sentence, 0x5A, sizeof sentence);
+        CHECK(tlGetErrText(c.code, name, TL_ERROR_NAME_BYTES, sentence, TL_ERROR_SENTENCE_BYTES) ==
+              c.result);
+        CHECK(std::string(name) == c.name);
+        CHECK(std::string(sentence).rfind(c.sentenceStart, 0) == 0);
+        CHECK(std::string(sentence).back() == '.');
+        // Nothing beyond the sizes given is touched.
+        for (std::size_t i = TL_ERROR_NAME_BYTES; i < sizeof name; ++i)
+            CHECK(name[i] == 0x5A);
+        for (std::size_t i = TL_ERROR_SENTENCE_BYTES; i < sizeof sentence; ++i)
+            CHECK(sentence[i] == 0x5A);
+        for (const char* text :
+             {static_cast<const char*>(name), static_cast<const char*>(sentence)}) {
+            for (; *text != '\0'; ++text)
+                CHECK((*text >= 0x20 && *text < 0x7F));  // plain ASCII
+        }
+    }
+}
+
+TEST_CASE("tlGetErrText cuts each text to its buffer and skips what it is not given") {
+    char name[4];
+    char sentence[10];
+    std::memset(sentence, 0x5A, sizeof sentence);
+    CHECK(tlGetErrText(-107, name, sizeof name, sentence, 6) == 0);
+    CHECK(std::string(name) == "NoD");
+    CHECK(std::string(sentence) == "No te");
+    CHECK(sentence[6] == 0x5A);
+
+    // A size of 1 holds the NUL only; sizes of 0 or less, and null buffers, are not written.
+    name[0] = 'x';
+    sentence[0] = 'y';
+    CHECK(tlGetErrText(-107, name, 1, sentence, 0) == 0);
+    CHECK(name[0] == '\0');
+    CHECK(sentence[0] == 'y');
+    CHECK(tlGetErrText(-107, name, -5, nullptr, 100) == 0);
+    CHECK(name[0] == '\0');
+    CHECK(tlGetErrText(12345, nullptr, 0, nullptr, 0) == -100);
+}
