@@ -1,7 +1,10 @@
 // Win32 progress window (dialog resource 101) and the registered progress message.
 #include <windows.h>
 
+#include <commctrl.h>
+
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "platform/progress_window.h"
@@ -12,7 +15,7 @@ namespace {
 constexpr int kProgressDialog = 101;
 constexpr int kProgressBar = 1000;
 constexpr int kProgressText = 1001;
-// Progress bar messages (commctrl.h); the host application registers the bar's class.
+// Progress bar messages (commctrl.h).
 constexpr UINT kSetRange32 = 0x406;
 constexpr UINT kSetPosition = 0x402;
 // "当前进度: %d%%" in GBK.
@@ -65,6 +68,36 @@ HINSTANCE ResourceModule() {
     return module;
 }
 
+// The progress bar's window class ("msctls_progress32") comes from the common controls, which
+// a program with such controls on its windows has initialised; a console program, or a VB6
+// program without one on its forms, has not, and the dialog would not be made. So the first
+// time a progress window is needed, the library initialises the progress class itself:
+// comctl32.dll is loaded by its full path in the system folder (no other folder is searched),
+// stays loaded for the process's life as the class it registered needs it, and is not in the
+// library's import table, so programs that never show a progress window never load it.
+// Initialising a class that is already registered changes nothing. Done once per process.
+bool RegisterProgressBarClass() {
+    char path[MAX_PATH];
+    constexpr char kFile[] = "\\comctl32.dll";
+    const UINT length = GetSystemDirectoryA(path, MAX_PATH);
+    if (length == 0 || length + sizeof kFile > MAX_PATH) return false;
+    std::memcpy(path + length, kFile, sizeof kFile);
+    HMODULE controls = LoadLibraryA(path);
+    if (controls == nullptr) return false;
+    using InitFunction = BOOL(WINAPI*)(const INITCOMMONCONTROLSEX*);
+    const auto init =
+        reinterpret_cast<InitFunction>(GetProcAddress(controls, "InitCommonControlsEx"));
+    if (init == nullptr) return false;
+    INITCOMMONCONTROLSEX classes{sizeof(INITCOMMONCONTROLSEX), ICC_PROGRESS_CLASS};
+    return init(&classes) != FALSE;
+}
+
+void MakeProgressBarClassAvailable() {
+    // A function-local static: initialised once, by the first thread that gets here.
+    static const bool registered = RegisterProgressBarClass();
+    (void)registered;
+}
+
 }  // namespace
 
 std::uint32_t RegisterProgressMessage(const char* name) { return RegisterWindowMessageA(name); }
@@ -79,6 +112,7 @@ void SendProgressMessage(WindowHandle window, std::uint32_t message, std::int32_
 
 ProgressWindowParts CreateProgressWindow(WindowHandle owner, const char* caption) {
     ProgressWindowParts parts;
+    MakeProgressBarClassAvailable();
     // A Unicode dialog: its resource texts stay UTF-16 whatever the ANSI code page.
     HWND dialog = CreateDialogParamW(ResourceModule(), MAKEINTRESOURCEW(kProgressDialog),
                                      AsWindow(owner), ProgressDialogProcedure, 0);

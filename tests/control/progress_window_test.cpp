@@ -12,6 +12,12 @@
 #include "command_test_support.h"
 #include "loaded_library.h"
 
+// Built twice: with a host program that initialises the common controls itself (1), and with
+// one that does not (0).
+#if !defined(TERMLINK_HOST_INITIALISES_CONTROLS)
+#define TERMLINK_HOST_INITIALISES_CONTROLS 1
+#endif
+
 using namespace termlink;
 using namespace termlink::testing;
 
@@ -162,9 +168,16 @@ struct Fixture {
         REQUIRE(library.Loaded());
         REQUIRE(reinterpret_cast<void*>(setProgress) != nullptr);
         REQUIRE(reinterpret_cast<void*>(downloadMemory) != nullptr);
+#if TERMLINK_HOST_INITIALISES_CONTROLS
         INITCOMMONCONTROLSEX controls{sizeof(INITCOMMONCONTROLSEX), ICC_PROGRESS_CLASS};
-        // The host application makes the bar's class available, as the library expects.
+        // The host application makes the bar's class available, as programs with windows do.
         REQUIRE(InitCommonControlsEx(&controls));
+#else
+        // A program that never initialises the common controls (a console program, a VB6
+        // program without such a control on its forms): the library makes the bar's class
+        // available itself.
+        REQUIRE(GetModuleHandleA("comctl32.dll") == nullptr);
+#endif
     }
     ~Fixture() { setProgress(TL_PROGRESS_NONE, nullptr); }
 
