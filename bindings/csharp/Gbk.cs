@@ -8,14 +8,16 @@ using System.Text;
 
 namespace Termlink
 {
+    /// <summary>Code page 936 (GBK): the terminal's file names and the library's messages.</summary>
     public static class Gbk
     {
         static readonly Encoding encoding = Load();
 
+        /// <summary>The GBK encoding: a character it lacks throws, bytes that are no GBK decode as U+FFFD.</summary>
         public static Encoding Encoding { get { return encoding; } }
 
-        // A terminal name as the NUL-terminated GBK bytes the library takes. A character GBK
-        // lacks, or a NUL that would cut the name short, throws ArgumentException.
+        /// <summary>A terminal name as the NUL-terminated GBK bytes the library takes.</summary>
+        /// <exception cref="ArgumentException">A character GBK lacks, or a NUL that would cut the name short.</exception>
         public static byte[] Terminated(string text, string what)
         {
             if (text == null) throw new ArgumentNullException(what);
@@ -25,7 +27,7 @@ namespace Termlink
             return bytes;
         }
 
-        // Bytes up to their first NUL as text; bytes that are no GBK become U+FFFD.
+        /// <summary>Bytes up to their first NUL as text; bytes that are no GBK become U+FFFD.</summary>
         public static string Decode(byte[] bytes)
         {
             int length = Array.IndexOf(bytes, (byte)0);

@@ -15,9 +15,18 @@ using System.Runtime.InteropServices;
 
 namespace Termlink
 {
+    /// <summary>
+    /// A progress callback of tlSetProgress mode 1 while the thread's device selector is 0.
+    /// Keep the delegate alive (a field, or GC.KeepAlive after the call) for as long as the
+    /// library may call it.
+    /// </summary>
     [UnmanagedFunctionPointer(CallingConvention.StdCall)]
     public delegate void ProgressCallback(int percent);
 
+    /// <summary>
+    /// A progress callback of tlSetProgress mode 1 once the thread opened a USB link with a
+    /// non-zero device selector: the percentage and that selector.
+    /// </summary>
     [UnmanagedFunctionPointer(CallingConvention.StdCall)]
     public delegate void ProgressCallbackMul(int percent, int deviceSelector);
 

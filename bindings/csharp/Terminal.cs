@@ -9,20 +9,31 @@ using System.Runtime.InteropServices;
 
 namespace Termlink
 {
+    /// <summary>
+    /// One terminal, on a serial port or the USB interface. Each method is one library call,
+    /// which opens a link, runs one command and closes the link, and throws
+    /// <see cref="TerminalException"/> when it fails. Distinct threads driving distinct
+    /// terminals: safe; two threads on one terminal: unsafe.
+    /// </summary>
     public sealed class Terminal
     {
-        // new Terminal() is the first USB terminal, new Terminal(3) the one on COM3, and
-        // new Terminal(Layout.UsbPort, selector) the USB terminal of that device selector
-        // (Terminals.List()). The selector is ignored on serial ports.
+        /// <summary>
+        /// new Terminal() is the first USB terminal, new Terminal(3) the one on COM3, and
+        /// new Terminal(Layout.UsbPort, selector) the USB terminal of that device selector
+        /// (Terminals.List()). The selector is ignored on serial ports.
+        /// </summary>
         public Terminal(int port = Layout.UsbPort, int selector = 0)
         {
             Port = port;
             Selector = selector;
         }
 
+        /// <summary>The port: 255 for USB, n for COMn.</summary>
         public int Port { get; private set; }
+        /// <summary>The device selector: 0 for the first USB terminal.</summary>
         public int Selector { get; private set; }
 
+        /// <summary>"Terminal(port 255, selector 0)".</summary>
         public override string ToString()
         {
             return string.Format("Terminal(port {0}, selector {1})", Port, Selector);
@@ -40,13 +51,13 @@ namespace Termlink
 
         // ---- device control ----
 
-        // Starts the program loaded on the terminal (tlGoRunMul). Nothing is awaited.
+        /// <summary>Starts the program loaded on the terminal (tlGoRunMul). Nothing is awaited.</summary>
         public void Run()
         {
             Call(() => NativeMethods.tlGoRunMul(Port, Selector));
         }
 
-        // The terminal's clock (tlGetDateTimeMul). FormatException when its bytes name no date.
+        /// <summary>The terminal's clock (tlGetDateTimeMul). FormatException when its bytes name no date.</summary>
         public DateTime GetClock()
         {
             var raw = new byte[6];
@@ -56,7 +67,7 @@ namespace Termlink
             return when.Value;
         }
 
-        // Sets the terminal's clock, to the second (tlSetDateTimeMul).
+        /// <summary>Sets the terminal's clock, to the second (tlSetDateTimeMul).</summary>
         public void SetClock(DateTime when)
         {
             byte[] raw = TerminalClock.Encode(when);
@@ -68,21 +79,25 @@ namespace Termlink
         // which is the whole of a text item; pass size for a binary item of known length.
         // A write sends as many bytes as the terminal asks for, zeros after the data passed.
 
+        /// <summary>Machine information item 0 to 255 (tlGetMachInfoMul), without its trailing zero bytes unless size (0 to 255) is given.</summary>
         public byte[] GetMachineInfo(int item, int size = -1)
         {
             return GetItem(NativeMethods.tlGetMachInfoMul, item, size);
         }
 
+        /// <summary>Writes machine information item 0 to 255 (tlSetMachInfoMul); the terminal takes as many bytes as the item holds, zeros after data.</summary>
         public void SetMachineInfo(int item, byte[] data)
         {
             SetItem(NativeMethods.tlSetMachInfoMul, item, data);
         }
 
+        /// <summary>System information item 0 to 255 (tlGetMachSysInfoMul), as <see cref="GetMachineInfo"/>.</summary>
         public byte[] GetSystemInfo(int item, int size = -1)
         {
             return GetItem(NativeMethods.tlGetMachSysInfoMul, item, size);
         }
 
+        /// <summary>Writes system information item 0 to 255 (tlSetMachSysInfoMul), as <see cref="SetMachineInfo"/>.</summary>
         public void SetSystemInfo(int item, byte[] data)
         {
             SetItem(NativeMethods.tlSetMachSysInfoMul, item, data);
@@ -121,8 +136,7 @@ namespace Termlink
 
         // ---- files ----
 
-        // Copies a PC file to the terminal (tlDownloadFileMul); name defaults to the PC file's
-        // own name. The terminal stores names lower-cased.
+        /// <summary>Copies a PC file to the terminal (tlDownloadFileMul); name defaults to the PC file's own name. The terminal stores names lower-cased.</summary>
         public void PutFile(string pcPath, string name = null, Action<int> progress = null)
         {
             Arguments.PcPath(pcPath, "pcPath");
@@ -130,8 +144,7 @@ namespace Termlink
             Call(() => NativeMethods.tlDownloadFileMul(Port, pcPath, terminalName, Selector), progress);
         }
 
-        // Copies a terminal file to the PC (tlUploadFileMul). A failed copy leaves the part
-        // received in the PC file.
+        /// <summary>Copies a terminal file to the PC (tlUploadFileMul). A failed copy leaves the part received in the PC file.</summary>
         public void GetFile(string name, string pcPath, Action<int> progress = null)
         {
             byte[] terminalName = Gbk.Terminated(name, "name");
@@ -141,12 +154,13 @@ namespace Termlink
 
         delegate int ListCall(int port, IntPtr records, out int count, int selector);
 
+        /// <summary>The terminal's files (tlGetNormalFileListMul).</summary>
         public List<TerminalFile> ListFiles(Action<int> progress = null)
         {
             return List(NativeMethods.tlGetNormalFileListMul, progress);
         }
 
-        // The files in the recycle bin; their numbers are what RestoreFile and RemoveFromBin take.
+        /// <summary>The files in the recycle bin; their numbers are what RestoreFile and RemoveFromBin take.</summary>
         public List<TerminalFile> ListDeletedFiles(Action<int> progress = null)
         {
             return List(NativeMethods.tlGetDelFileListMul, progress);
@@ -176,7 +190,7 @@ namespace Termlink
             }
         }
 
-        // One file (tlGetFileInfoMul); TerminalException InvalidParameter when there is none.
+        /// <summary>One file (tlGetFileInfoMul); TerminalException InvalidParameter when there is none.</summary>
         public TerminalFile GetFileInfo(string name)
         {
             byte[] terminalName = Gbk.Terminated(name, "name");
@@ -185,28 +199,28 @@ namespace Termlink
             return TerminalFile.From(record);
         }
 
-        // Moves a file into the recycle bin (tlDeleteFileMul).
+        /// <summary>Moves a file into the recycle bin (tlDeleteFileMul).</summary>
         public void DeleteFile(string name)
         {
             byte[] terminalName = Gbk.Terminated(name, "name");
             Call(() => NativeMethods.tlDeleteFileMul(Port, terminalName, Selector));
         }
 
-        // Deletes a file completely, past the recycle bin (tlCompleteDelFileMul).
+        /// <summary>Deletes a file completely, past the recycle bin (tlCompleteDelFileMul).</summary>
         public void PurgeFile(string name)
         {
             byte[] terminalName = Gbk.Terminated(name, "name");
             Call(() => NativeMethods.tlCompleteDelFileMul(Port, terminalName, Selector));
         }
 
-        // Brings a deleted file back by its number (tlRestoreFileMul).
+        /// <summary>Brings a deleted file back by its number (tlRestoreFileMul).</summary>
         public void RestoreFile(int number)
         {
             Arguments.InRange(number, 0, 65535, "number");
             Call(() => NativeMethods.tlRestoreFileMul(Port, number, Selector));
         }
 
-        // Removes a deleted file from the recycle bin for good (tlDelRecyleFileMul).
+        /// <summary>Removes a deleted file from the recycle bin for good (tlDelRecyleFileMul).</summary>
         public void RemoveFromBin(int number)
         {
             Arguments.InRange(number, 0, 65535, "number");
@@ -215,8 +229,7 @@ namespace Termlink
 
         // ---- memory and data records ----
 
-        // Up to length bytes of memory area 0 to 255 from address (tlUploadMemoryMul): the
-        // bytes the terminal granted, never more than asked.
+        /// <summary>Up to length bytes of memory area 0 to 255 from address (tlUploadMemoryMul): the bytes the terminal granted, never more than asked.</summary>
         public byte[] ReadMemory(int area, uint address, int length, Action<int> progress = null)
         {
             Arguments.InRange(area, 0, 255, "area");
@@ -228,8 +241,7 @@ namespace Termlink
             return buffer;
         }
 
-        // Writes data into memory area 0 to 255 (tlDownloadMemoryMul); the terminal places it at
-        // address rounded down to its block size.
+        /// <summary>Writes data into memory area 0 to 255 (tlDownloadMemoryMul); the terminal places it at address rounded down to its block size.</summary>
         public void WriteMemory(int area, uint address, byte[] data, Action<int> progress = null)
         {
             Arguments.InRange(area, 0, 255, "area");
@@ -237,16 +249,14 @@ namespace Termlink
             Call(() => NativeMethods.tlDownloadMemoryMul(Port, area, address, data.Length, data, Selector), progress);
         }
 
-        // Data records first to last (0 to 65535) into a PC file, one after the other
-        // (tlUploadData). The record exports have no selector: only the first USB terminal, or
-        // a serial one, is reached; another terminal throws InvalidOperationException.
+        /// <summary>Data records first to last (0 to 65535) into a PC file, one after the other (tlUploadData). The record exports have no selector: only the first USB terminal, or a serial one, is reached; another terminal throws InvalidOperationException.</summary>
         public void GetRecords(int first, int last, string pcPath, Action<int> progress = null)
         {
             CheckRecordRange(first, last, pcPath);
             Call(() => NativeMethods.tlUploadData(Port, first, last, pcPath), progress, 0);
         }
 
-        // Data records first to last from a PC file of whole records (tlDownloadData).
+        /// <summary>Data records first to last from a PC file of whole records (tlDownloadData).</summary>
         public void PutRecords(int first, int last, string pcPath, Action<int> progress = null)
         {
             CheckRecordRange(first, last, pcPath);

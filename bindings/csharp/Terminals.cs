@@ -6,11 +6,14 @@ using System.Text;
 
 namespace Termlink
 {
-    // One attached USB terminal: its port (always 255), device selector and device path.
+    /// <summary>One attached USB terminal: its port (always 255), device selector and device path.</summary>
     public sealed class AttachedTerminal
     {
+        /// <summary>The port: always 255, the USB port number.</summary>
         public int Port { get; private set; }
+        /// <summary>The device selector that picks this terminal.</summary>
         public int Selector { get; private set; }
+        /// <summary>The device path.</summary>
         public string Path { get; private set; }
 
         internal static AttachedTerminal From(TerminalListEntry entry)
@@ -21,23 +24,25 @@ namespace Termlink
             return new AttachedTerminal { Port = entry.Port, Selector = entry.Selector, Path = path };
         }
 
+        /// <summary>The terminal as a <see cref="Terminal"/>.</summary>
         public Terminal Open()
         {
             return new Terminal(Port, Selector);
         }
     }
 
+    /// <summary>Finding terminals: the port that answers, the attached USB terminals, device selectors.</summary>
     public static class Terminals
     {
-        // The device selector of a USB device path (never 0).
+        /// <summary>The device selector of a USB device path (never 0).</summary>
         public static int HashDeviceName(string path)
         {
             Arguments.PcPath(path, "path");
             return NativeMethods.tlHashDeviceName(path);
         }
 
-        // The port of the first terminal that answers: 255 (USB) first, then COM1 to COM4.
-        // TerminalException NoDevice when none answers.
+        /// <summary>The port of the first terminal that answers: 255 (USB) first, then COM1 to COM4.</summary>
+        /// <exception cref="TerminalException">NoDevice when none answers.</exception>
         public static int CheckPort()
         {
             int port = NativeMethods.tlCheckPort();
@@ -47,7 +52,7 @@ namespace Termlink
             return port;
         }
 
-        // The attached USB terminals, in the order of their indexes.
+        /// <summary>The attached USB terminals, in the order of their indexes.</summary>
         public static List<AttachedTerminal> List()
         {
             IntPtr entries = Marshal.AllocHGlobal(Layout.MaxTerminals * Layout.TerminalListEntrySize);

@@ -1,21 +1,27 @@
 #!/usr/bin/env python3
-"""Checks that the Python, C# and Pascal bindings declare what include/termlink.h declares.
+"""Checks that the bindings declare what include/termlink.h and include/termlink_legacy.h declare.
 
-For every own export: the name, the number of arguments and the kind of each (a 32-bit signed
-integer, a 32-bit unsigned one, or a pointer) and of the result; for the two records: every
-field's width and kind in order, so their sizes and offsets; and the result codes by name and
-value. A mismatch is a corrupted stack or a shifted record at run time (on 32-bit Windows a
-stdcall function with one argument too many or too few unbalances the caller's stack), so it
-fails here instead.
+Python, C# and Pascal bind the library's own exports (termlink.h, its extensions included):
+for each, the name, the number of arguments and the kind of each (a 32-bit signed integer, a
+32-bit unsigned one, or a pointer) and of the result; for the two records every field's width
+and kind in order, so their sizes and offsets; and the result codes by name and value. The VB6
+/ VBA module binds every export of both headers, with the VB form of each argument (ByVal or
+ByRef, and its type; vb_declarations.py) and the records as VB Types that hold their layout.
+A mismatch is a corrupted stack or a shifted record at run time (on 32-bit Windows a stdcall
+function with one argument too many or too few unbalances the caller's stack), so it fails
+here instead. An export that a binding lacks fails too, loudly: a new export is added to every
+binding in the change that adds it. The export list (library/termlink.def) must name exactly
+the functions the headers declare.
 
 The bindings are written by hand and read here, rather than generated from one table: each
 stays a plain file in its own language that a user can copy, read and debug, with its comments
-and idioms, and the header stays the one source of truth this check reads. The Python binding
-is read through ctypes itself (its declaration table, loaded without the library); the C# and
-Pascal declarations are read from their source text, which is kept in one regular form for it.
-A declaration this check cannot read is reported, never skipped.
+and idioms, and the headers stay the one source of truth this check reads. The Python binding
+is read through ctypes itself (its declaration table, loaded without the library); the C#,
+Pascal and VB declarations are read from their source text, which is kept in one regular form
+for it. A declaration this check cannot read is reported, never skipped.
 
-Usage: check_declarations.py [--header H] [--python DIR] [--csharp DIR] [--pascal UNIT]
+Usage: check_declarations.py [--header H] [--legacy-header H] [--def DEF] [--python DIR]
+       [--csharp DIR] [--pascal UNIT] [--vb MODULE]
 (defaults: this tree's). Prints one line per binding and "N passed, N failed"; exit 1 on drift.
 """
 
@@ -31,6 +37,9 @@ import types
 TREE = pathlib.Path(__file__).resolve().parents[2]
 # Reading the Python binding compiles it: leave no byte code in the source tree.
 sys.dont_write_bytecode = True
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
+import c_api  # noqa: E402  (after the byte-code setting)
+import vb_declarations  # noqa: E402
 
 I32, U32, PTR = "int32", "uint32", "pointer"
 
@@ -48,64 +57,49 @@ class Declarations:
 
 
 def _strip_c_comments(text):
-    return re.sub(r"/\*.*?\*/|//[^\n]*", " ", text, flags=re.S)
+    return c_api.strip_c_comments(text)
 
 
-# ---- the header ------------------------------------------------------------------------------
-
-# "#define TL_NO_DEVICE (-107) /* NoDevice: no such port or terminal */"
-_RESULT_CODE_DEFINE = r"#define\s+(TL_\w+)\s+\(?(-?\d+)\)?\s*/\*\s*([A-Z]\w*):"
+# ---- the headers -----------------------------------------------------------------------------
 
 _C_SCALARS = {"int32_t": (I32, 4), "ResultCode": (I32, 4), "uint32_t": (U32, 4)}
 _C_BYTES = {"char", "uint8_t"}
 
 
-def read_header(path):
-    text = pathlib.Path(path).read_text()
+def _c_kind(c_type, where, found):
+    if c_type.pointer:
+        return PTR
+    if c_type.base in _C_SCALARS:
+        return _C_SCALARS[c_type.base][0]
+    found.problems.append(f"header: {where}: type '{c_type}' is not one this check knows")
+    return None
+
+
+def own_declarations(api):
+    """termlink.h as the Python, C# and Pascal bindings must declare it."""
     found = Declarations()
-    # Result codes: "#define TL_NO_DEVICE (-107) /* NoDevice: ... */".
-    for name_value in re.finditer(_RESULT_CODE_DEFINE, text):
-        found.codes[name_value.group(3)] = int(name_value.group(2))
-    code = _strip_c_comments(text)
-    for match in re.finditer(r"TL_EXPORT\s+(\w+)\s+TL_API\s+(\w+)\s*\(([^)]*)\)\s*;", code):
-        result, name, arguments = match.groups()
-        kinds = []
-        for argument in arguments.split(","):
-            argument = " ".join(argument.split())
-            if argument in ("void", ""):
-                continue
-            if "*" in argument:
-                kinds.append(PTR)
-            else:
-                type_name = argument.replace("const ", "").split()[0]
-                if type_name not in _C_SCALARS:
-                    found.problems.append(f"header: {name}: argument type '{argument}' is not one this check knows")
-                    continue
-                kinds.append(_C_SCALARS[type_name][0])
-        if result not in _C_SCALARS:
-            found.problems.append(f"header: {name}: result type '{result}' is not one this check knows")
-            continue
-        found.exports[name] = (_C_SCALARS[result][0], kinds)
-    for match in re.finditer(r"typedef\s+struct\s+(\w+)\s*\{(.*?)\}\s*(\w+)\s*;", code, re.S):
-        name, body = match.group(1), match.group(2)
+    found.problems = list(api.problems)
+    found.codes = dict(api.codes)
+    for name, function in api.own_functions().items():
+        found.exports[name] = (_c_kind(function.result, f"{name}: result", found),
+                               [_c_kind(a, f"{name}: {a}", found) for a in function.arguments])
+    for name in api.own_records:
         fields = []
-        for field in filter(None, (part.strip() for part in body.split(";"))):
-            parsed = re.fullmatch(r"(\w+)\s+(\w+)\s*(?:\[(\d+)\])?", field)
-            if not parsed:
-                found.problems.append(f"header: {name}: field '{field}' is not one this check reads")
-                continue
-            type_name, field_name, count = parsed.groups()
-            if count and type_name in _C_BYTES:
-                fields.append((field_name, "bytes", int(count)))
-            elif not count and type_name in _C_SCALARS:
-                kind, width = _C_SCALARS[type_name]
-                fields.append((field_name, kind, width))
+        for field in api.records[name]:
+            if field.count and field.base in _C_BYTES:
+                fields.append((field.name, "bytes", field.count))
+            elif not field.count and field.base in _C_SCALARS:
+                kind, width = _C_SCALARS[field.base]
+                fields.append((field.name, kind, width))
             else:
-                found.problems.append(f"header: {name}: field '{field}' is not one this check reads")
+                found.problems.append(f"header: {name}: field '{field.base} {field.name}' is not one this check reads")
         found.records[name] = fields
-    if "#pragma pack(push, 1)" not in text:
-        found.problems.append("header: the records are no longer packed to 1 byte")
     return found
+
+
+def read_header(path):
+    """termlink.h alone, as the Python, C# and Pascal bindings must declare it."""
+    return own_declarations(c_api.read_headers(path))
 
 
 # ---- Python ----------------------------------------------------------------------------------
@@ -310,8 +304,7 @@ def read_pascal(path):
 
 def _header_define_codes(header_path):
     """The result codes by their #define names (TL_NO_DEVICE), as the Pascal unit names them."""
-    text = pathlib.Path(header_path).read_text()
-    return {m.group(1): int(m.group(2)) for m in re.finditer(_RESULT_CODE_DEFINE, text)}
+    return c_api.read_headers(header_path).defines
 
 
 def compare(header, binding, header_codes=None):
@@ -347,36 +340,60 @@ def compare(header, binding, header_codes=None):
     return problems
 
 
+def compare_export_list(api, listed):
+    """The export list against the functions the headers declare."""
+    problems = [f"{name}: in the export list, not declared by the headers"
+                for name in listed if name not in api.functions]
+    problems += [f"{name}: declared by the headers, not in the export list"
+                 for name in api.functions if name not in listed]
+    return problems
+
+
 def main(argv=None):
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--header", default=TREE / "include/termlink.h")
+    parser.add_argument("--legacy-header", default=TREE / "include/termlink_legacy.h")
+    parser.add_argument("--def", dest="export_list", default=TREE / "library/termlink.def")
     parser.add_argument("--python", default=TREE / "bindings/python")
     parser.add_argument("--csharp", default=TREE / "bindings/csharp")
     parser.add_argument("--pascal", default=TREE / "bindings/pascal/termlink.pas")
+    parser.add_argument("--vb", default=TREE / "bindings/vb/termlink.bas")
     arguments = parser.parse_args(argv)
 
-    header = read_header(arguments.header)
+    api = c_api.read_headers(arguments.header, arguments.legacy_header)
+    header = own_declarations(api)
     if header.problems or not header.exports or len(header.records) != 2:
-        print("FAIL: the header cannot be read:", *header.problems, sep="\n  ")
+        print("FAIL: the headers cannot be read:", *header.problems, sep="\n  ")
         return 1
-    pascal_codes = _header_define_codes(arguments.header)
-    bindings = [
-        ("python", read_python(arguments.python), None),
-        ("csharp", read_csharp(arguments.csharp), None),
-        ("pascal", read_pascal(arguments.pascal), pascal_codes),
-    ]
     passed = failed = 0
-    for name, declarations, codes in bindings:
-        problems = compare(header, declarations, codes)
+
+    def report(name, failure, problems, summary):
+        nonlocal passed, failed
         if problems:
             failed += 1
-            print(f"FAIL: {name} differs from include/termlink.h:")
+            print(f"FAIL: {name} {failure}:")
             for problem in problems:
                 print(f"  {problem}")
         else:
             passed += 1
-            print(f"ok: {name}: {len(declarations.exports)} exports, {len(declarations.records)} records, "
-                  f"{len(declarations.codes)} result codes as the header declares them")
+            print(f"ok: {name}: {summary}")
+
+    listed = c_api.read_export_list(arguments.export_list)
+    report("export list", "differs from the headers", compare_export_list(api, listed),
+           f"{len(listed)} exports, as the headers declare them")
+    bindings = [
+        ("python", read_python(arguments.python), None),
+        ("csharp", read_csharp(arguments.csharp), None),
+        ("pascal", read_pascal(arguments.pascal), api.defines),
+    ]
+    for name, declarations, codes in bindings:
+        report(name, "differs from include/termlink.h", compare(header, declarations, codes),
+               f"{len(declarations.exports)} exports, {len(declarations.records)} records, "
+               f"{len(declarations.codes)} result codes as the header declares them")
+    vb = vb_declarations.read_vb(arguments.vb)
+    report("vb", "differs from the headers", vb_declarations.compare_vb(api, vb, api.defines, api.numbers),
+           f"{len(vb.blocks.get('VBA7', {}))} exports for VBA 7 and for VB6, {len(vb.types)} Types "
+           f"({', '.join(vb_declarations.records_vb_cannot_hold(api))} as bytes), as the headers declare them")
     print(f"{passed} passed, {failed} failed")
     return 0 if failed == 0 else 1
 

@@ -13,8 +13,11 @@ TREE = pathlib.Path(__file__).resolve().parents[2]
 
 @pytest.fixture
 def copies(tmp_path):
-    """The header and the three bindings' declaration files, copied to be changed."""
+    """The headers, the export list and the four bindings' declaration files, copied to be changed."""
     shutil.copy(TREE / "include/termlink.h", tmp_path / "termlink.h")
+    shutil.copy(TREE / "include/termlink_legacy.h", tmp_path / "termlink_legacy.h")
+    shutil.copy(TREE / "library/termlink.def", tmp_path / "termlink.def")
+    shutil.copy(TREE / "bindings/vb/termlink.bas", tmp_path / "termlink.bas")
     shutil.copytree(TREE / "bindings/python/termlink", tmp_path / "python/termlink",
                     ignore=shutil.ignore_patterns("__pycache__", "*.so"))
     shutil.copytree(TREE / "bindings/csharp", tmp_path / "csharp", ignore=shutil.ignore_patterns("tests"))
@@ -25,9 +28,12 @@ def copies(tmp_path):
 def run(folder, capsys):
     status = check_declarations.main([
         "--header", str(folder / "termlink.h"),
+        "--legacy-header", str(folder / "termlink_legacy.h"),
+        "--def", str(folder / "termlink.def"),
         "--python", str(folder / "python"),
         "--csharp", str(folder / "csharp"),
         "--pascal", str(folder / "termlink.pas"),
+        "--vb", str(folder / "termlink.bas"),
     ])
     return status, capsys.readouterr().out
 
@@ -41,7 +47,7 @@ def change(path, old, new):
 def test_the_bindings_as_they_are(copies, capsys):
     status, out = run(copies, capsys)
     assert status == 0, out
-    assert out.endswith("3 passed, 0 failed\n")
+    assert out.endswith("5 passed, 0 failed\n")
 
 
 # (what, file, old text, new text, a line the report must hold, the binding it names)
@@ -78,6 +84,33 @@ DRIFTS = [
     ("an argument of two names in one group", "termlink.pas",
      "function tlGoRunMul(Port: Int32; DeviceSelector: Int32)", "function tlGoRunMul(Port, DeviceSelector, Extra: Int32)",
      "tlGoRunMul: arguments (int32, int32, int32), the header's (int32, int32)", "pascal"),
+    ("an export the VB6 block lacks", "termlink.bas",
+     'Public Declare Function tlGoRun Lib "termlink.dll" Alias "tlGoRun" (ByVal port As Long) As Long', "",
+     "VB6: tlGoRun: exported by the headers, not declared", "vb"),
+    ("a buffer passed by value", "termlink.bas",
+     '"tlGetErrMsg" (ByVal code As Long, ByRef message As Byte', '"tlGetErrMsg" (ByVal code As Long, ByVal message As Byte',
+     "VBA7: tlGetErrMsg: arguments (ByVal Long, ByVal Byte, ByRef Long), the header's in VB (ByVal Long, ByRef Byte, ByRef Long)",
+     "vb"),
+    ("a handle that is no LongPtr in 64-bit Office", "termlink.bas",
+     '"tlSetProgress" (ByVal mode As Long, ByVal target As LongPtr)', '"tlSetProgress" (ByVal mode As Long, ByVal target As Long)',
+     "VBA7: tlSetProgress: arguments (ByVal Long, ByVal Long), the header's in VB (ByVal Long, ByVal LongPtr)", "vb"),
+    ("a Declare without PtrSafe", "termlink.bas",
+     "Public Declare PtrSafe Function tlCheckPort", "Public Declare Function tlCheckPort",
+     "VBA7: tlCheckPort: without PtrSafe", "vb"),
+    ("an argument without ByVal or ByRef", "termlink.bas",
+     '"tlGoRun" (ByVal port As Long) As Long', '"tlGoRun" (port As Long) As Long',
+     "tlGoRun: arguments ((ByRef by default) Long)", "vb"),
+    ("an alias the DLL does not export", "termlink.bas",
+     'Alias "tlCheckPort"', 'Alias "TLCHECKPORT"', "tlCheckPort: Alias \"TLCHECKPORT\", not the export's exact name", "vb"),
+    ("a reserved word as an argument name", "termlink.bas",
+     "(ByVal deviceName As String)", "(ByVal Name As String)", "argument name 'Name' is a VB reserved word", "vb"),
+    ("a record VB would lay out otherwise", "termlink.bas",
+     "    raw(0 To 31) As Byte\n", "    fileName(0 To 11) As Byte\n    zero As Byte\n    size As Long\n    rest(0 To 14) As Byte\n",
+     "Type HcFileRecord: members", "vb"),
+    ("a result code of another value", "termlink.bas", "TL_NO_DEVICE As Long = -107", "TL_NO_DEVICE As Long = -106",
+     "result code TL_NO_DEVICE: -106 here, -107 in the header", "vb"),
+    ("an export the list lacks", "termlink.def", "tlGetVersion=tlGetVersion@0\n", "",
+     "tlGetVersion: declared by the headers, not in the export list", "export list"),
 ]
 
 
@@ -88,7 +121,7 @@ def test_each_drift_is_found(copies, capsys, what, file, old, new, report, bindi
     assert status == 1
     assert f"FAIL: {binding} differs" in out
     assert report in out, out
-    assert out.endswith("2 passed, 1 failed\n"), out
+    assert out.endswith("4 passed, 1 failed\n"), out
 
 
 @pytest.mark.parametrize(
@@ -108,4 +141,5 @@ def test_a_changed_header_fails_every_binding(copies, capsys, what, old, new, re
     status, out = run(copies, capsys)
     assert status == 1
     assert out.count(report) >= 3, out
-    assert out.endswith("0 passed, 3 failed\n"), what
+    # The export list, too, when the change adds an export it does not name.
+    assert out.endswith("0 passed, 5 failed\n") or out.endswith("1 passed, 4 failed\n"), what

@@ -6,10 +6,10 @@
   every function returns 0 or a negative result code that tlGetErrMsg turns into a GBK message,
   and buffers carry no length, so each must hold what its comment says.
 
-  Library file: termlink.dll on Windows (stdcall); elsewhere termlink.so (the C convention),
-  linked as -ltermlink: give the linker a libtermlink.so that points to termlink.so (see
-  README.md). Texts are byte strings: terminal file names in GBK (code page 936), PC paths in
-  the system's code page. }
+  Library file: termlink.dll on Windows (stdcall); elsewhere the C convention, linked as
+  -ltermlink (the linker's libtermlink.so) and loaded by its soname libtermlink.so.0. Texts
+  are byte strings: terminal file names in GBK (code page 936), PC paths in the system's code
+  page. The unit termlinkclasses wraps these functions in a class that raises exceptions. }
 unit termlink;
 
 {$IFDEF FPC}
@@ -42,6 +42,11 @@ const
   { The USB port number; any other port n is the serial port COMn. }
   TL_USB_PORT = 255;
 
+  { The version of the header this unit was written from; tlGetVersion gives the library's. }
+  TL_VERSION_MAJOR = 0;
+  TL_VERSION_MINOR = 1;
+  TL_VERSION_PATCH = 0;
+
   { Progress modes of tlSetProgress }
   TL_PROGRESS_NONE = 0;
   TL_PROGRESS_CALLBACK = 1;         { target: TTlProgressCallback or TTlProgressCallbackMul }
@@ -53,6 +58,8 @@ const
   TL_ITEM_SIZE = 256;               { item reads: the longest item (255 bytes) and its NUL }
   TL_MAX_TERMINALS = 256;           { tlGetMachListMul writes at most this many entries }
   TL_MAX_FILE_RECORDS = 65535;      { a file list's count is 16 bits }
+  TL_ERROR_NAME_BYTES = 24;         { tlGetErrText: every name and its NUL }
+  TL_ERROR_SENTENCE_BYTES = 128;    { tlGetErrText: every sentence and its NUL }
 
 type
   TResultCode = Int32;
@@ -174,6 +181,15 @@ function tlDownloadData(Port: Int32; First: Int32; Last: Int32; PcPath: PAnsiCha
 
 function tlTxtToDbf(TextPath: PAnsiChar; DbfPath: PAnsiChar; Delimiter: Int32): TResultCode; {$IFDEF MSWINDOWS}stdcall{$ELSE}cdecl{$ENDIF}; external TermlinkLibrary;
 function tlDbfToTxt(DbfPath: PAnsiChar; TextPath: PAnsiChar; Delimiter: Int32): TResultCode; {$IFDEF MSWINDOWS}stdcall{$ELSE}cdecl{$ENDIF}; external TermlinkLibrary;
+
+{ ---- Extensions: exports this library adds beyond the terminal interface ---- }
+
+{ The library's version: (major shl 16) or (minor shl 8) or patch. }
+function tlGetVersion: Int32; {$IFDEF MSWINDOWS}stdcall{$ELSE}cdecl{$ENDIF}; external TermlinkLibrary;
+{ English name (NameBytes; TL_ERROR_NAME_BYTES hold any) and sentence (TL_ERROR_SENTENCE_BYTES)
+  of a result code, ASCII, NUL-terminated, cut to their sizes; nil skips one. TL_OK for a code
+  the library returns, TL_INVALID_PARAMETER for any other. }
+function tlGetErrText(Code: Int32; Name: PAnsiChar; NameBytes: Int32; Sentence: PAnsiChar; SentenceBytes: Int32): Int32; {$IFDEF MSWINDOWS}stdcall{$ELSE}cdecl{$ENDIF}; external TermlinkLibrary;
 
 implementation
 

@@ -90,12 +90,17 @@ static class TermlinkTests
             Tuple.Create(0, "Ok", "操作成功"), Tuple.Create(-107, "NoDevice", "设备不存在"),
             Tuple.Create(-104, "FileOpenError", "文件打开错误"), Tuple.Create(5, "Unknown", "未知错误,代码:5"),
             Tuple.Create(int.MinValue, "Unknown", "未知错误,代码:-2147483648"),
+            Tuple.Create(-120, "LegacyUnavailable", "未知错误,代码:-120"),
         };
         foreach (var row in rows)
         {
             Equal(row.Item3, ResultCodes.Message(row.Item1), "message of " + row.Item1);
             Equal(row.Item2, ResultCodes.Name(row.Item1), "name of " + row.Item1);
         }
+        Equal("Result code 5 is not one the library returns.", ResultCodes.Sentence(5), "sentence of 5");
+        // The assembly's version is the library's it was written for.
+        Version version = typeof(Terminal).Assembly.GetName().Version;
+        Equal((version.Major << 16) | (version.Minor << 8) | version.Build, NativeMethods.tlGetVersion(), "the library's version");
     }
 
     static void NoDevice()
@@ -106,7 +111,9 @@ static class TermlinkTests
         Equal("NoDevice", error.CodeName, "name");
         Equal("设备不存在", error.Text, "text");
         Equal(false, error.PcSide, "PC side");
-        Equal("设备不存在 (NoDevice, -107)", error.Message, "message");
+        Equal("No terminal: the port cannot be opened, or no USB terminal matches.", error.Sentence, "sentence");
+        Equal("NoDevice: No terminal: the port cannot be opened, or no USB terminal matches. (-107)", error.Message, "message");
+        Equal(true, error is IOException, "an IOException");
     }
 
     static void AttachedTerminals()
@@ -270,9 +277,13 @@ static class TermlinkTests
     {
         var text = Gbk.Encoding.GetBytes("NAME:C 10 0\r\nQTY:N 5 2\r\n\r\n张三;1.50\r\nmeter 7;12.25\r\n");
         File.WriteAllBytes("in.txt", text);
-        Tables.TxtToDbf("in.txt", "table.dbf", (byte)';');
-        Tables.DbfToTxt("table.dbf", "out.txt", (byte)';');
+        Tables.TxtToDbf("in.txt", "table.dbf", ';');
+        Tables.DbfToTxt("table.dbf", "out.txt", ';');
         Equal(text, File.ReadAllBytes("out.txt"), "text read back");
+        // A byte of any value, and no char beyond ASCII (no one byte stands for it in every code page).
+        Tables.DbfToTxt("table.dbf", "tabs.txt", (byte)0xA1);
+        Equal(true, File.ReadAllBytes("tabs.txt").Contains((byte)0xA1), "a delimiter byte above 0x7F");
+        Throws<ArgumentOutOfRangeException>(() => Tables.DbfToTxt("table.dbf", "x.txt", '\u00e9'));
         File.WriteAllText("bad.txt", "NAME C 10\r\n\r\n");
         Equal(-101, Throws<TerminalException>(() => Tables.TxtToDbf("bad.txt", "bad.dbf")).Code, "a field line without a colon");
         Equal(false, File.Exists("bad.dbf"), "no table from a bad field list");

@@ -162,14 +162,17 @@ var
   Files: array of TFileInfoRecord;
   Rec: TFileInfoRecord;
   Count: Int32;
+  OnProgress: TTlProgressCallbackMul;
 begin
   Second := Attached(1);
   CheckCode(tlHashDeviceName(Second.Path), Second.Selector, 'the listed selector');
   WriteFileBytes('local.bin', Pattern(3000));
   SetLength(Seen, 0);
   SetLength(SeenSelectors, 0);
-  { A non-zero selector: the library calls the two-argument form. }
-  tlSetProgress(TL_PROGRESS_CALLBACK, @RecordPercentMul);
+  { A non-zero selector: the library calls the two-argument form. The callback goes through a
+    variable of its type, so the compiler checks its calling convention. }
+  OnProgress := RecordPercentMul;
+  tlSetProgress(TL_PROGRESS_CALLBACK, @OnProgress);
   CheckCode(TL_OK, tlDownloadFileMul(TL_USB_PORT, 'local.bin', GbkName, Second.Selector), 'put');
   tlSetProgress(TL_PROGRESS_NONE, nil);
   Check(SeenText = '0 34 68 100 ', 'percentages: ' + SeenText);
@@ -194,10 +197,13 @@ begin
 end;
 
 procedure ProgressOneArgument;
+var
+  OnProgress: TTlProgressCallback;
 begin
   WriteFileBytes('three.bin', Pattern(3000));
   SetLength(Seen, 0);
-  tlSetProgress(TL_PROGRESS_CALLBACK, @RecordPercent);
+  OnProgress := RecordPercent;
+  tlSetProgress(TL_PROGRESS_CALLBACK, @OnProgress);
   CheckCode(TL_OK, tlDownloadFile(TL_USB_PORT, 'three.bin', 'three.bin'), 'put to the first terminal');
   tlSetProgress(TL_PROGRESS_NONE, nil);
   Check(SeenText = '0 34 68 100 ', 'percentages: ' + SeenText);

@@ -6,22 +6,34 @@
     for record in terminal.list_files():
         print(record.number, record.size, record.modified, record.name)
 
-A thin layer over the termlink library's exports (ctypes). Every failure raises TerminalError
-with the library's result code, its name and its message.
+A thin layer over the termlink library's exports (ctypes). Every failure raises TerminalError,
+an OSError carrying the library's result code, its name, its English sentence and its message.
 """
 
 from ._library import LibraryNotFoundError
 from .discovery import check_port, hash_device_name, list_terminals
-from .errors import ResultCode, TerminalError, code_name, error_message
+from typing import Tuple
+
+from .errors import ResultCode, TerminalError, code_name, error_message, error_sentence
 from .records import FileInfoRecord, TerminalListEntry
 from .tables import dbf_to_txt, txt_to_dbf
-from .terminal import USB_PORT, Terminal
+from ._declarations import USB_PORT
+from .terminal import Terminal
 from . import _library
 
 
-def library_path():
+# The version of this package: that of the library's header it was written from.
+__version__ = "0.1.0"
+
+
+def library_path() -> str:
     """The file the termlink library was loaded from (loading it if needed)."""
     return _library.path()
+
+
+def library_version() -> Tuple[int, int, int]:
+    """The loaded library's version as (major, minor, patch) (tlGetVersion)."""
+    return _library.version()
 
 
 __all__ = [
@@ -36,8 +48,10 @@ __all__ = [
     "code_name",
     "dbf_to_txt",
     "error_message",
+    "error_sentence",
     "hash_device_name",
     "library_path",
+    "library_version",
     "list_terminals",
     "txt_to_dbf",
 ]

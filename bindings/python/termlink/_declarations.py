@@ -50,6 +50,9 @@ MAX_TERMINALS = 256
 MESSAGE_BUFFER_SIZE = 26
 # An information item holds at most 255 bytes; the read adds a NUL.
 ITEM_BUFFER_SIZE = 256
+# tlGetErrText: every name and every sentence, with its NUL.
+ERROR_NAME_BYTES = 24
+ERROR_SENTENCE_BYTES = 128
 
 _RESULT = c_int32
 _TEXT = c_char_p  # NUL-terminated bytes in
@@ -112,6 +115,9 @@ EXPORTS = {
     # DBF tables and their text form
     "tlTxtToDbf": (_RESULT, [_TEXT, _TEXT, c_int32]),
     "tlDbfToTxt": (_RESULT, [_TEXT, _TEXT, c_int32]),
+    # Extensions
+    "tlGetVersion": (c_int32, []),
+    "tlGetErrText": (c_int32, [c_int32, _OUT_TEXT, c_int32, _OUT_TEXT, c_int32]),
 }
 
 # The progress callback forms of tlSetProgress mode 1. The callers of the library on Windows
@@ -124,7 +130,7 @@ PROGRESS_NONE = 0
 PROGRESS_CALLBACK = 1
 
 
-def _check_layouts():
+def _check_layouts() -> None:
     # Callers pass arrays of these records: a wrong size shifts every record after the first.
     for name, size in (("TerminalListEntry", 264), ("FileInfoRecord", 52)):
         actual = ctypes.sizeof(RECORDS[name])

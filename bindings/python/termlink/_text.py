@@ -9,17 +9,20 @@ ANSI code page, elsewhere the file system's bytes.
 """
 
 import os
+from typing import Union
 
 TERMINAL_ENCODING = "gbk"
 
+PcPath = Union[str, bytes, "os.PathLike[str]", "os.PathLike[bytes]"]
 
-def _no_nul(data, what):
+
+def _no_nul(data: bytes, what: str) -> bytes:
     if b"\0" in data:
         raise ValueError(f"{what} holds a NUL byte, which would cut it short: {data!r}")
     return data
 
 
-def terminal_name(name):
+def terminal_name(name: Union[str, bytes, bytearray]) -> bytes:
     """A terminal file name (str, or bytes passed unchanged) as the library's NUL-free bytes."""
     if isinstance(name, str):
         data = name.encode(TERMINAL_ENCODING, errors="surrogateescape")
@@ -30,25 +33,25 @@ def terminal_name(name):
     return _no_nul(data, "terminal file name")
 
 
-def decode_terminal_text(data):
+def decode_terminal_text(data: bytes) -> str:
     """Bytes of the terminal (up to their first NUL) as str."""
     return data.split(b"\0", 1)[0].decode(TERMINAL_ENCODING, errors="surrogateescape")
 
 
-def pc_path(path):
+def pc_path(path: PcPath) -> bytes:
     """A PC path (str, bytes or os.PathLike) as the bytes the library's file calls take."""
-    path = os.fspath(path)
-    if isinstance(path, bytes):
-        data = path
+    native_path = os.fspath(path)
+    if isinstance(native_path, bytes):
+        data = native_path
     elif os.name == "nt":
         # The library opens files through the ANSI ("A") calls.
-        data = path.encode("mbcs")
+        data = native_path.encode("mbcs")
     else:
-        data = os.fsencode(path)
+        data = os.fsencode(native_path)
     return _no_nul(data, "PC path")
 
 
-def decode_pc_path(data):
+def decode_pc_path(data: bytes) -> str:
     """A path the library reports (a USB device path) as str."""
     data = data.split(b"\0", 1)[0]
     if os.name == "nt":

@@ -2,6 +2,7 @@
 
 import ctypes
 import enum
+from typing import Any, Optional, Tuple
 
 from . import _declarations, _library
 
@@ -23,7 +24,7 @@ class ResultCode(enum.IntEnum):
     LegacyUnavailable = -120
 
 
-def _message(code):
+def _message(code: int) -> Tuple[str, bool]:
     """(text, pc_side) of a code, from the library's own table."""
     buffer = ctypes.create_string_buffer(_declarations.MESSAGE_BUFFER_SIZE)
     link_ok = ctypes.c_int32(0)
@@ -32,39 +33,67 @@ def _message(code):
     return buffer.value.decode("gbk", errors="replace"), link_ok.value == 1
 
 
-def error_message(code):
-    """The library's message for a result code, decoded from GBK."""
+def _english(code: int) -> Tuple[str, str]:
+    """(name, sentence) of a code, the library's English texts (tlGetErrText)."""
+    name = ctypes.create_string_buffer(_declarations.ERROR_NAME_BYTES)
+    sentence = ctypes.create_string_buffer(_declarations.ERROR_SENTENCE_BYTES)
+    _library.native().tlGetErrText(code, name, len(name), sentence, len(sentence))
+    return name.value.decode("ascii", errors="replace"), sentence.value.decode("ascii", errors="replace")
+
+
+def error_message(code: int) -> str:
+    """The library's own message for a result code (its GBK text, decoded)."""
     return _message(code)[0]
 
 
-def code_name(code):
-    """The name of a result code ("NoDevice"), or "Unknown" for a code the library does not list."""
-    try:
-        return ResultCode(code).name
-    except ValueError:
-        return "Unknown"
+def error_sentence(code: int) -> str:
+    """The library's English sentence for a result code ("No terminal: ...")."""
+    return _english(code)[1]
 
 
-class TerminalError(Exception):
+def code_name(code: int) -> str:
+    """The name of a result code ("NoDevice"), or "Unknown" for a code the library does not return."""
+    return _english(code)[0]
+
+
+class TerminalError(OSError):
     """A library call failed.
 
-    code: the result code (int); name: its name ("NoDevice"); message: the library's text;
-    pc_side: True when the cause lies on the PC side or in the request rather than in the link.
+    An OSError, as pyserial's SerialException is, so that one handler catches the failures of
+    the port and of the link: errno is the result code, strerror the code's name and the
+    library's English sentence. Besides:
+      code     the result code (int, -107)
+      name     its name ("NoDevice")
+      sentence the library's English sentence
+      message  the library's own message (its GBK text, decoded: "设备不存在")
+      pc_side  True when the cause lies on the PC side or in the request rather than in the link
     """
 
-    def __init__(self, code, message=None, pc_side=None):
+    code: int
+    name: str
+    sentence: str
+    message: str
+    pc_side: bool
+
+    def __init__(self, code: int, message: Optional[str] = None, pc_side: Optional[bool] = None) -> None:
+        code = int(code)
         if message is None or pc_side is None:
             looked_up, looked_up_pc_side = _message(code)
             message = looked_up if message is None else message
             pc_side = looked_up_pc_side if pc_side is None else pc_side
-        self.code = int(code)
-        self.name = code_name(code)
+        name, sentence = _english(code)
+        super().__init__(code, f"{name}: {sentence}")
+        self.code = code
+        self.name = name
+        self.sentence = sentence
         self.message = message
         self.pc_side = pc_side
-        super().__init__(f"{message} ({self.name}, {self.code})")
+
+    def __reduce__(self) -> Tuple[Any, Tuple[int, str, bool]]:
+        return type(self), (self.code, self.message, self.pc_side)
 
 
-def check(code):
+def check(code: int) -> None:
     """Raises TerminalError for a failure code; returns nothing for success."""
     if code != ResultCode.Ok:
         raise TerminalError(code)

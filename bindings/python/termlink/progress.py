@@ -12,7 +12,9 @@ library never keeps the address of a callback that Python may have freed.
 """
 
 import contextlib
+import ctypes
 import threading
+from typing import Any, Callable, Iterator, List, Optional
 
 from . import _declarations
 from ._declarations import USB_PORT
@@ -25,25 +27,26 @@ _NOT_OPENED = (ResultCode.NoDevice, ResultCode.PortInUse)
 _thread = threading.local()
 
 
-def thread_selector():
+def thread_selector() -> int:
     """The device selector the library holds for this thread, as far as this package knows."""
     return getattr(_thread, "selector", 0)
 
 
-def note_link(port, selector, code):
+def note_link(port: int, selector: int, code: int) -> None:
     """Records a call on port with selector that returned code: a USB link that opened sets
     the thread's selector."""
     if port == USB_PORT and code not in _NOT_OPENED:
         _thread.selector = selector
 
 
-def selector_during(port, selector):
+def selector_during(port: int, selector: int) -> int:
     """The thread's selector while a call on port with selector runs (once its link is open)."""
     return selector if port == USB_PORT else thread_selector()
 
 
 @contextlib.contextmanager
-def reporting(native, progress, port, selector):
+def reporting(native: ctypes.CDLL, progress: Optional[Callable[[int], Any]], port: int,
+              selector: int) -> Iterator[None]:
     """Reports the progress of the one call made inside the block to progress(percent).
 
     An exception raised by progress cannot stop the transfer; the first one is raised again
@@ -54,13 +57,14 @@ def reporting(native, progress, port, selector):
         return
     if not callable(progress):
         raise TypeError(f"progress is a callable taking the percentage, not {type(progress).__name__}")
-    raised = []
+    raised: List[BaseException] = []
+    target: Callable[[int], Any] = progress
 
-    def report(percent, *_selector):
+    def report(percent: int, *_selector: int) -> None:
         if raised:
             return
         try:
-            progress(percent)
+            target(percent)
         except BaseException as error:  # raised again after the call, on the caller's side
             raised.append(error)
 

@@ -2,7 +2,7 @@
 
 import datetime
 from dataclasses import dataclass
-from typing import Optional
+from typing import Any, Optional, Sequence
 
 from . import _text
 
@@ -11,7 +11,7 @@ FIRST_YEAR = 2000
 LAST_YEAR = 2000 + 255
 
 
-def decode_date_time(raw):
+def decode_date_time(raw: Sequence[int]) -> Optional[datetime.datetime]:
     """Six bytes (year - 2000, month, day, hour, minute, second) as a datetime, or None when
     they name no date (the terminal's bytes are passed on unchecked)."""
     year, month, day, hour, minute, second = bytes(raw[:6])
@@ -21,7 +21,7 @@ def decode_date_time(raw):
         return None
 
 
-def encode_date_time(when):
+def encode_date_time(when: datetime.datetime) -> bytes:
     """A datetime as the terminal's six bytes. Seconds' fractions and time zones are dropped."""
     if not isinstance(when, datetime.datetime):
         raise TypeError(f"a terminal clock is set from a datetime, not {type(when).__name__}")
@@ -47,7 +47,7 @@ class FileInfoRecord:
     raw_date_time: bytes
 
     @classmethod
-    def from_struct(cls, record):
+    def from_struct(cls, record: Any) -> "FileInfoRecord":
         raw_date_time = bytes(record.dateTime)
         return cls(
             name=_text.decode_terminal_text(bytes(record.name)),
@@ -68,5 +68,5 @@ class TerminalListEntry:
     path: str
 
     @classmethod
-    def from_struct(cls, entry):
+    def from_struct(cls, entry: Any) -> "TerminalListEntry":
         return cls(port=entry.port, selector=entry.selector, path=_text.decode_pc_path(bytes(entry.path)))

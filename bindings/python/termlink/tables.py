@@ -1,10 +1,16 @@
 """DBF tables and their delimited text form, converted on the PC (no terminal involved)."""
 
+import os
+from typing import Union
+
 from . import _library, _text
 from .errors import check
 
+PcPath = Union[str, bytes, "os.PathLike[str]", "os.PathLike[bytes]"]
+Delimiter = Union[str, bytes, int]
 
-def _delimiter_byte(delimiter):
+
+def _delimiter_byte(delimiter: Delimiter) -> int:
     """The delimiter as the one byte the library compares: an int 0 to 255, one byte, or one
     ASCII character."""
     if isinstance(delimiter, int) and not isinstance(delimiter, bool):
@@ -20,14 +26,14 @@ def _delimiter_byte(delimiter):
     return value
 
 
-def txt_to_dbf(text_path, dbf_path, delimiter=","):
+def txt_to_dbf(text_path: PcPath, dbf_path: PcPath, delimiter: Delimiter = ",") -> None:
     """Builds a DBF table from its text form (tlTxtToDbf). TerminalError FileOpenError or
     FileFormatError on failure."""
     value = _delimiter_byte(delimiter)
     check(_library.native().tlTxtToDbf(_text.pc_path(text_path), _text.pc_path(dbf_path), value))
 
 
-def dbf_to_txt(dbf_path, text_path, delimiter=","):
+def dbf_to_txt(dbf_path: PcPath, text_path: PcPath, delimiter: Delimiter = ",") -> None:
     """Writes the text form of a DBF table (tlDbfToTxt). TerminalError FileOpenError on failure."""
     value = _delimiter_byte(delimiter)
     check(_library.native().tlDbfToTxt(_text.pc_path(dbf_path), _text.pc_path(text_path), value))

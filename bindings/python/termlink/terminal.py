@@ -6,17 +6,24 @@ terminal: unsafe (the library does not keep them apart).
 """
 
 import ctypes
+import datetime
 import os
+from typing import Any, Callable, List, Optional, Tuple, Union
 
 from . import _declarations, _library, _text, progress as _progress
 from .discovery import hash_device_name, list_terminals
 from ._declarations import USB_PORT
 from .errors import check
 from .records import FileInfoRecord, decode_date_time, encode_date_time
+from ._text import PcPath
+
+# A progress callable: called with the percentage, 0 first, then each new value up to 100.
+Progress = Optional[Callable[[int], Any]]
+# A terminal file name: str (sent as GBK), or its bytes.
+TerminalName = Union[str, bytes]
 
 
-
-def _in_range(value, low, high, what):
+def _in_range(value: int, low: int, high: int, what: str) -> int:
     if not isinstance(value, int) or isinstance(value, bool):
         raise TypeError(f"{what} is an int, not {type(value).__name__}")
     if not low <= value <= high:
@@ -29,22 +36,23 @@ class Terminal:
     Terminal(selector=s) the USB terminal whose device selector is s (see list_terminals());
     a device path may stand for its selector. The selector is ignored on serial ports."""
 
-    def __init__(self, port=USB_PORT, selector=0):
+    def __init__(self, port: int = USB_PORT, selector: Union[int, PcPath] = 0) -> None:
         self.port = _in_range(port, -(2**31), 2**31 - 1, "port")
         if isinstance(selector, (str, bytes, os.PathLike)):
             selector = hash_device_name(selector)
         self.selector = _in_range(selector, -(2**31), 2**31 - 1, "selector")
 
-    def __repr__(self):
+    def __repr__(self) -> str:
         return f"Terminal(port={self.port}, selector={self.selector})"
 
     # ---- plumbing ----------------------------------------------------------------------------
 
-    def _call(self, export, *arguments, progress=None, selector=None):
+    def _call(self, export: str, *arguments: Any, progress: Progress = None, selector: Optional[bool] = None) -> None:
         """Runs export(port, *arguments, selector) and raises TerminalError on failure.
         selector=False calls an export that takes none and always opens the first terminal."""
         native = _library.native()
         function = getattr(native, export)
+        trailing: Tuple[int, ...]
         if selector is False:
             effective, trailing = 0, ()
         else:
@@ -58,7 +66,7 @@ class Terminal:
                 _progress.note_link(self.port, effective, code)
         check(code)
 
-    def _refuse_records_beyond_first(self):
+    def _refuse_records_beyond_first(self) -> None:
         # The record exports have no selector: they always reach the first USB terminal.
         if self.port != USB_PORT or self.selector == 0:
             return
@@ -71,28 +79,28 @@ class Terminal:
 
     # ---- device control ----------------------------------------------------------------------
 
-    def run(self):
+    def run(self) -> None:
         """Starts the program loaded on the terminal (tlGoRunMul). Nothing is awaited."""
         self._call("tlGoRunMul")
 
-    def get_clock(self):
+    def get_clock(self) -> datetime.datetime:
         """The terminal's clock as a datetime (tlGetDateTimeMul). ValueError when its bytes name
         no date."""
         raw = (ctypes.c_uint8 * 6)()
         self._call("tlGetDateTimeMul", raw)
-        when = decode_date_time(raw)
+        when = decode_date_time(bytes(raw))
         if when is None:
             raise ValueError(f"the terminal's clock bytes name no date: {bytes(raw).hex(' ')}")
         return when
 
-    def set_clock(self, when):
+    def set_clock(self, when: datetime.datetime) -> None:
         """Sets the terminal's clock from a datetime, to the second (tlSetDateTimeMul)."""
         raw = (ctypes.c_uint8 * 6)(*encode_date_time(when))
         self._call("tlSetDateTimeMul", raw)
 
     # ---- information items -------------------------------------------------------------------
 
-    def _get_item(self, export, item, size):
+    def _get_item(self, export: str, item: int, size: Optional[int]) -> bytes:
         _in_range(item, 0, 255, "item")
         if size is not None:
             _in_range(size, 0, 255, "size")
@@ -101,7 +109,7 @@ class Terminal:
         # The library reports no length: the item ends where the zeros of the buffer begin.
         return buffer.raw[:size] if size is not None else buffer.raw.rstrip(b"\0")
 
-    def _set_item(self, export, item, data):
+    def _set_item(self, export: str, item: int, data: Union[bytes, bytearray, str]) -> None:
         _in_range(item, 0, 255, "item")
         if isinstance(data, str):
             data = data.encode(_text.TERMINAL_ENCODING)
@@ -114,29 +122,29 @@ class Terminal:
         buffer = ctypes.create_string_buffer(data, _declarations.ITEM_BUFFER_SIZE)
         self._call(export, item, buffer)
 
-    def get_machine_info(self, item, size=None):
+    def get_machine_info(self, item: int, size: Optional[int] = None) -> bytes:
         """Machine information item 0 to 255 as bytes (tlGetMachInfoMul).
 
         The library reports no length: the item comes back without its trailing zero bytes,
         which is the whole of a text item. Pass size for a binary item of known length."""
         return self._get_item("tlGetMachInfoMul", item, size)
 
-    def set_machine_info(self, item, data):
+    def set_machine_info(self, item: int, data: Union[bytes, bytearray, str]) -> None:
         """Writes machine information item 0 to 255 (tlSetMachInfoMul). data: bytes, or str
         sent as GBK; the terminal takes as many bytes as the item holds, missing ones are 0."""
         self._set_item("tlSetMachInfoMul", item, data)
 
-    def get_system_info(self, item, size=None):
+    def get_system_info(self, item: int, size: Optional[int] = None) -> bytes:
         """System information item 0 to 255 as bytes (tlGetMachSysInfoMul); as get_machine_info."""
         return self._get_item("tlGetMachSysInfoMul", item, size)
 
-    def set_system_info(self, item, data):
+    def set_system_info(self, item: int, data: Union[bytes, bytearray, str]) -> None:
         """Writes system information item 0 to 255 (tlSetMachSysInfoMul); as set_machine_info."""
         self._set_item("tlSetMachSysInfoMul", item, data)
 
     # ---- files -------------------------------------------------------------------------------
 
-    def put_file(self, pc_path, name=None, *, progress=None):
+    def put_file(self, pc_path: PcPath, name: Optional[TerminalName] = None, *, progress: Progress = None) -> None:
         """Copies a PC file to the terminal (tlDownloadFileMul). name: the terminal's name for
         it, by default the PC file's own name; the terminal stores it lower-cased."""
         if name is None:
@@ -145,12 +153,12 @@ class Terminal:
                 name = os.fsdecode(name)
         self._call("tlDownloadFileMul", _text.pc_path(pc_path), _text.terminal_name(name), progress=progress)
 
-    def get_file(self, name, pc_path, *, progress=None):
+    def get_file(self, name: TerminalName, pc_path: PcPath, *, progress: Progress = None) -> None:
         """Copies a terminal file to the PC (tlUploadFileMul). Missing folders of a path written
         with backslashes are created. A failed copy leaves the part received in the PC file."""
         self._call("tlUploadFileMul", _text.terminal_name(name), _text.pc_path(pc_path), progress=progress)
 
-    def _list(self, export, progress):
+    def _list(self, export: str, progress: Progress) -> List[FileInfoRecord]:
         records = (_declarations.FileInfoRecordStruct * _declarations.MAX_FILE_RECORDS)()
         count = ctypes.c_int32(0)
         self._call(export, records, ctypes.byref(count), progress=progress)
@@ -158,42 +166,42 @@ class Terminal:
         listed = min(max(count.value, 0), _declarations.MAX_FILE_RECORDS)
         return [FileInfoRecord.from_struct(records[i]) for i in range(listed)]
 
-    def list_files(self, *, progress=None):
+    def list_files(self, *, progress: Progress = None) -> List[FileInfoRecord]:
         """The terminal's files, as FileInfoRecord values (tlGetNormalFileListMul)."""
         return self._list("tlGetNormalFileListMul", progress)
 
-    def list_deleted_files(self, *, progress=None):
+    def list_deleted_files(self, *, progress: Progress = None) -> List[FileInfoRecord]:
         """The files in the terminal's recycle bin (tlGetDelFileListMul); their numbers are what
         restore_file and remove_from_bin take."""
         return self._list("tlGetDelFileListMul", progress)
 
-    def file_info(self, name):
+    def file_info(self, name: TerminalName) -> FileInfoRecord:
         """One file of the terminal (tlGetFileInfoMul); TerminalError InvalidParameter when the
         terminal has no such file."""
         record = _declarations.FileInfoRecordStruct()
         self._call("tlGetFileInfoMul", _text.terminal_name(name), ctypes.byref(record))
         return FileInfoRecord.from_struct(record)
 
-    def delete_file(self, name):
+    def delete_file(self, name: TerminalName) -> None:
         """Moves a file into the terminal's recycle bin (tlDeleteFileMul)."""
         self._call("tlDeleteFileMul", _text.terminal_name(name))
 
-    def purge_file(self, name):
+    def purge_file(self, name: TerminalName) -> None:
         """Deletes a file completely, past the recycle bin (tlCompleteDelFileMul)."""
         self._call("tlCompleteDelFileMul", _text.terminal_name(name))
 
-    def restore_file(self, number):
+    def restore_file(self, number: int) -> None:
         """Brings a deleted file back by its number (tlRestoreFileMul); TerminalError
         InvalidParameter when the terminal refuses."""
         self._call("tlRestoreFileMul", _in_range(number, 0, 65535, "file number"))
 
-    def remove_from_bin(self, number):
+    def remove_from_bin(self, number: int) -> None:
         """Removes a deleted file from the recycle bin for good, by its number (tlDelRecyleFileMul)."""
         self._call("tlDelRecyleFileMul", _in_range(number, 0, 65535, "file number"))
 
     # ---- memory and data records -------------------------------------------------------------
 
-    def read_memory(self, area, address, length, *, progress=None):
+    def read_memory(self, area: int, address: int, length: int, *, progress: Progress = None) -> bytes:
         """Reads up to length bytes of memory area 0 to 255 from address (tlUploadMemoryMul).
         Returns the bytes the terminal granted, never more than asked."""
         _in_range(area, 0, 255, "area")
@@ -204,7 +212,7 @@ class Terminal:
         self._call("tlUploadMemoryMul", area, address, ctypes.byref(granted), buffer, progress=progress)
         return buffer.raw[: min(max(granted.value, 0), length)]
 
-    def write_memory(self, area, address, data, *, progress=None):
+    def write_memory(self, area: int, address: int, data: Union[bytes, bytearray], *, progress: Progress = None) -> None:
         """Writes data into memory area 0 to 255 (tlDownloadMemoryMul). The terminal places it at
         address rounded down to its block size."""
         _in_range(area, 0, 255, "area")
@@ -214,7 +222,7 @@ class Terminal:
             raise ValueError("a memory write holds at most 2**31 - 1 bytes")
         self._call("tlDownloadMemoryMul", area, address, len(data), data, progress=progress)
 
-    def get_records(self, first, last, pc_path, *, progress=None):
+    def get_records(self, first: int, last: int, pc_path: PcPath, *, progress: Progress = None) -> None:
         """Copies data records first to last (0 to 65535) into a PC file, one after the other
         (tlUploadData). Only the first USB terminal, or a serial one, has records to give."""
         self._refuse_records_beyond_first()
@@ -227,7 +235,7 @@ class Terminal:
             selector=False,
         )
 
-    def put_records(self, first, last, pc_path, *, progress=None):
+    def put_records(self, first: int, last: int, pc_path: PcPath, *, progress: Progress = None) -> None:
         """Sends data records first to last (0 to 65535) from a PC file of whole records
         (tlDownloadData); as get_records, the first USB terminal or a serial one."""
         self._refuse_records_beyond_first()

@@ -1,4 +1,5 @@
-"""Where the package finds the library: TERMLINK_LIBRARY, beside the package, the system path.
+"""Where the package finds the library: TERMLINK_LIBRARY, beside the package (libtermlink.so.0,
+as a wheel bundles it), the system path (by the soname libtermlink.so.0).
 
 Each case runs in a fresh interpreter (a process loads the library once), with a copy of the
 package in a folder of its own.
@@ -27,8 +28,8 @@ except termlink.LibraryNotFoundError as error:
     [
         ("the variable names it", "library", False, False, "loaded {library} 56"),
         ("the variable wins over a copy beside the package", "library", True, True, "loaded {library} 56"),
-        ("beside the package", None, True, True, "loaded {package}/termlink.so 56"),
-        ("on the loader's path", None, False, True, "loaded termlink.so 56"),
+        ("beside the package", None, True, True, "loaded {package}/libtermlink.so.0 56"),
+        ("on the loader's path, by its soname", None, False, True, "loaded libtermlink.so.0 56"),
         (
             "a variable naming nothing is an error, not a reason to look further",
             "missing",
@@ -42,23 +43,23 @@ except termlink.LibraryNotFoundError as error:
             False,
             False,
             "not found: termlink library not found; looked at: TERMLINK_LIBRARY (not set); "
-            "{package}/termlink.so; termlink.so on the system's library path",
+            "{package}/libtermlink.so.0; libtermlink.so.0 on the system's library path",
         ),
     ],
 )
 def test_where_the_library_is_found(tmp_path, what, variable, beside, system, expected):
     built = os.environ["TERMLINK_LIBRARY"]
     package = tmp_path / "site" / "termlink"
-    shutil.copytree(BINDING / "termlink", package, ignore=shutil.ignore_patterns("__pycache__", "*.so"))
+    shutil.copytree(BINDING / "termlink", package, ignore=shutil.ignore_patterns("__pycache__", "*.so*"))
     library = tmp_path / "chosen" / "termlink.so"
     library.parent.mkdir()
     shutil.copy(built, library)
     if beside:
-        shutil.copy(built, package / "termlink.so")
+        shutil.copy(built, package / "libtermlink.so.0")
     system_folder = tmp_path / "system"
     system_folder.mkdir()
     if system:
-        shutil.copy(built, system_folder / "termlink.so")
+        shutil.copy(built, system_folder / "libtermlink.so.0")
 
     environment = {k: v for k, v in os.environ.items() if k not in ("TERMLINK_LIBRARY", "LD_LIBRARY_PATH")}
     environment["PYTHONPATH"] = str(package.parent)

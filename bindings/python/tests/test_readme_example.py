@@ -1,4 +1,5 @@
-"""The example at the top of the README runs as written against a USB terminal."""
+"""The example at the top of the README (example.py, and examples/example.py in the SDK
+archives) runs as written against a USB terminal."""
 
 import os
 import re
@@ -11,6 +12,7 @@ from conftest import BINDING
 def test_the_readme_example(usb, tmp_path):
     readme = (BINDING / "README.md").read_text(encoding="utf-8")
     example = re.search(r"```python\n(.*?)```", readme, re.S).group(1)
+    assert example == (BINDING / "example.py").read_text(encoding="utf-8"), "the README shows example.py as it is"
     (tmp_path / "readings.dbf").write_bytes(b"r" * 2000)
     environment = dict(os.environ, PYTHONPATH=str(BINDING), PYTHONDONTWRITEBYTECODE="1", PYTHONIOENCODING="utf-8")
     result = subprocess.run(
