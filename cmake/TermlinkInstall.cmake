@@ -5,11 +5,16 @@
 #                         libtermlink.so (for -ltermlink) and termlink.so (the earlier name)
 #                         Windows: libtermlink.dll.a (MinGW), termlink.lib (Microsoft's linker),
 #                         termlink.def (the export list)
-#   bin/                  termlink (the command-line tool); Windows: termlink.dll
+#   bin/                  termlink (the command-line tool); Windows: termlink.dll;
+#                         Linux: termsim (the terminal simulator)
 #   lib/pkgconfig/        termlink.pc
 #   lib/cmake/termlink/   find_package(termlink): the imported target termlink::termlink
-#   share/doc/termlink/   using the library from a program, the command-line tool
+#   share/doc/termlink/   using the library from a program, the command-line tool; Linux: the
+#                         simulator, and LICENSE, THIRD-PARTY-NOTICES, CHANGELOG.md
+#   Windows (the SDK archive, cmake/TermlinkSdk.cmake): README.md, LICENSE, THIRD-PARTY-NOTICES
+#                         and CHANGELOG.md at the top; bindings/ and examples/
 #
+# Stripped binaries: `cmake --install BUILD --strip` (the SDK archives strip by themselves).
 # The arm build installs the terminal image, share/termlink/widgetdemo.bin and .elf.
 include(GNUInstallDirs)
 
@@ -33,7 +38,24 @@ install(TARGETS termlink_cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${PROJECT_SOURCE_DIR}/docs/using-termlink.md ${PROJECT_SOURCE_DIR}/docs/cli.md
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
+# The licence, the notices of what the binaries hold and the change log: in every tree. A
+# Windows SDK has them at its top, where a reader of the archive looks first.
+set(termlink_legal_files ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/THIRD-PARTY-NOTICES
+    ${PROJECT_SOURCE_DIR}/CHANGELOG.md)
 if(WIN32)
+  install(FILES ${termlink_legal_files} DESTINATION .)
+else()
+  install(FILES ${termlink_legal_files} DESTINATION ${CMAKE_INSTALL_DOCDIR})
+endif()
+
+# The terminal simulator, for trying a program without a terminal (Linux only).
+if(TARGET termsim)
+  install(TARGETS termsim RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  install(FILES ${PROJECT_SOURCE_DIR}/docs/termsim.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+endif()
+
+if(WIN32)
+  include(${PROJECT_SOURCE_DIR}/cmake/TermlinkSdk.cmake)
   # The archive import library (libtermlink.dll.a) serves MinGW. Microsoft's linker gets one in
   # its own format, made from the same export list.
   find_program(TERMLINK_LLVM_DLLTOOL llvm-dlltool REQUIRED)
@@ -61,10 +83,24 @@ else()
   set_target_properties(termlink_cli PROPERTIES INSTALL_RPATH "$ORIGIN/${bin_to_lib}")
 endif()
 
-# pkg-config: paths relative to the .pc file, so the installed tree can move.
-file(RELATIVE_PATH termlink_pc_prefix /${CMAKE_INSTALL_LIBDIR}/pkgconfig /)
-string(REGEX REPLACE "/$" "" termlink_pc_prefix "${termlink_pc_prefix}")
-configure_file(${PROJECT_SOURCE_DIR}/cmake/termlink.pc.in ${CMAKE_BINARY_DIR}/termlink.pc @ONLY)
+# pkg-config. An installed tree names the prefix it was installed to, so that its flags are
+# plain paths (-I/usr/local/include); written when the tree is installed, since the prefix is
+# known only then (cmake --install --prefix). pkg-config --define-prefix reads a tree that was
+# moved since. A Windows SDK is an archive, unpacked anywhere: its prefix is the .pc file's
+# folder two levels up, which the Windows pkg-config tools resolve by themselves.
+if(WIN32)
+  file(RELATIVE_PATH termlink_pc_relative /${CMAKE_INSTALL_LIBDIR}/pkgconfig /)
+  string(REGEX REPLACE "/$" "" termlink_pc_relative "${termlink_pc_relative}")
+  set(termlink_pc_prefix "\${pcfiledir}/${termlink_pc_relative}")
+  configure_file(${PROJECT_SOURCE_DIR}/cmake/termlink.pc.in ${CMAKE_BINARY_DIR}/termlink.pc @ONLY)
+else()
+  set(termlink_pc_prefix "@termlink_install_prefix@")
+  configure_file(${PROJECT_SOURCE_DIR}/cmake/termlink.pc.in ${CMAKE_BINARY_DIR}/termlink.pc.in @ONLY)
+  install(CODE "
+    get_filename_component(termlink_install_prefix \"\${CMAKE_INSTALL_PREFIX}\" ABSOLUTE)
+    configure_file(\"${CMAKE_BINARY_DIR}/termlink.pc.in\" \"${CMAKE_BINARY_DIR}/termlink.pc\" @ONLY)
+  ")
+endif()
 install(FILES ${CMAKE_BINARY_DIR}/termlink.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
 
 # CMake: find_package(termlink) defines termlink::termlink.

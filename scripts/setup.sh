@@ -15,6 +15,9 @@ packages=(
   socat clang libclang-rt-14-dev
   # The bindings' tests: pytest, the C# compiler and runtime with code page 936, Free Pascal.
   python3-pytest mono-mcs mono-runtime libmono-i18n-cjk4.0-cil fp-compiler fp-units-rtl
+  # The bindings' packages, built and used offline: Python wheels and virtual environments
+  # (and mypy for the type hints), the C# project (xbuild) and its NuGet package (nuget).
+  python3-setuptools python3-wheel python3-pip python3-venv mypy mono-xbuild nuget
   # The SDK archives: llvm-dlltool makes termlink.lib; llvm-readobj and lld-link check it
   llvm lld
   # The source layout check (scripts/format.sh --check): Debian 12's clang-format 14.

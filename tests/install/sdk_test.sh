@@ -2,14 +2,18 @@
 # Makes the SDK archive of a Windows build with its own CPack configuration (what
 # `cmake --build --preset win --target package` runs), into a temporary folder, and checks it:
 #   - the archive's listing, exactly, and its SHA-256 file;
-#   - the DLL and the tool are stripped, and are programs of the build's machine;
+#   - the licence, the notices and the change log are the source tree's; the bindings, the
+#     examples and the Python wheel of this DLL are there;
+#   - the DLL and the tool are stripped, are programs of the build's machine, carry their
+#     version resource, and import system DLLs only;
 #   - both import libraries, entry by entry: each decorated symbol a caller refers to is
 #     imported under the undecorated name the DLL exports (check_import_libraries.py);
 #   - what linkers make of them: a program referring to every export links with MinGW against
 #     lib/libtermlink.dll.a and with lld-link (Microsoft's linker's rules) against
 #     lib/termlink.lib, and each imports exactly the export list from termlink.dll;
 #   - a C program written against include/ links with MinGW, on the command line and through
-#     the SDK's CMake package, and an MSVC project is given lib/termlink.lib by that package.
+#     the SDK's CMake package, and an MSVC project is given lib/termlink.lib by that package;
+#     the SDK's C example builds with MinGW, warnings as errors.
 # Usage: sdk_test.sh BUILD_DIR 32|64
 # Exit status 77 (skipped) when BUILD_DIR is not a configured Windows build.
 set -uo pipefail
@@ -23,10 +27,10 @@ bits=$2
 here=$(cd "$(dirname "$0")" && pwd)
 source=$(cd "$here/../.." && pwd)
 if [ "$bits" = 32 ]; then
-    system=win32 machine=i386 format=COFF-i386 mingw=i686-w64-mingw32
+    system=win32 machine=i386 format=COFF-i386 mingw=i686-w64-mingw32 wheel_platform=win32
     clang_target=i686-pc-windows-msvc lld_machine=x86 toolchain=mingw-i686.cmake
 else
-    system=win64 machine=x86-64 format=COFF-x86-64 mingw=x86_64-w64-mingw32
+    system=win64 machine=x86-64 format=COFF-x86-64 mingw=x86_64-w64-mingw32 wheel_platform=win_amd64
     clang_target=x86_64-pc-windows-msvc lld_machine=x64 toolchain=mingw-x86_64.cmake
 fi
 version=0.1.0
@@ -58,8 +62,38 @@ if [ ! -f "$archive" ]; then
 fi
 (cd "$work/package" && sha256sum --quiet -c "$top.zip.sha256") || fail "$top.zip.sha256 does not match the archive"
 
-# -- The listing: every file below the archive's top folder.
-cat >"$work/expected_listing" <<'EOF'
+# -- The listing: every file below the archive's top folder. The Python modules and the C#
+# sources are those of the source tree's bindings.
+{
+cat <<EOF
+CHANGELOG.md
+LICENSE
+README.md
+THIRD-PARTY-NOTICES
+bindings/csharp/README.md
+bindings/csharp/Termlink.Net.csproj
+bindings/pascal/README.md
+bindings/pascal/termlink.pas
+bindings/pascal/termlinkclasses.pas
+bindings/python/LICENSE
+bindings/python/README.md
+bindings/python/THIRD-PARTY-NOTICES
+bindings/python/pyproject.toml
+bindings/python/setup.py
+bindings/python/termlink-$version-py3-none-$wheel_platform.whl
+bindings/python/termlink/py.typed
+bindings/vb/README.md
+bindings/vb/termlink.bas
+examples/Example.bas
+examples/Example.cs
+examples/classes_example.pas
+examples/example.c
+examples/example.pas
+examples/example.py
+EOF
+(cd "$source/bindings/csharp" && ls ./*.cs) | sed 's|^\./|bindings/csharp/|'
+(cd "$source/bindings/python/termlink" && ls ./*.py) | sed 's|^\./|bindings/python/termlink/|'
+cat <<'EOF'
 bin/termlink.dll
 bin/termlink.exe
 include/termlink.h
@@ -75,6 +109,7 @@ lib/termlink.lib
 share/doc/termlink/cli.md
 share/doc/termlink/using-termlink.md
 EOF
+} | LC_ALL=C sort >"$work/expected_listing"
 cmake -E tar tf "$archive" | grep -v '/$' >"$work/listing"
 grep -v "^$top/" "$work/listing" | sed 's/^/outside the top folder: /' >"$work/stray"
 if [ -s "$work/stray" ]; then
@@ -82,7 +117,7 @@ if [ -s "$work/stray" ]; then
     cat "$work/stray"
 fi
 sed -n "s|^$top/||p" "$work/listing" | sed 's/termlinkTargets-[a-z]*\.cmake/termlinkTargets-CONFIG.cmake/' |
-    sort >"$work/actual_listing"
+    LC_ALL=C sort >"$work/actual_listing"
 if ! diff -u "$work/expected_listing" "$work/actual_listing" >"$work/listing.diff"; then
     fail "the archive's listing differs (- expected, + in $top.zip):"
     sed -n '3,$p' "$work/listing.diff"
@@ -92,7 +127,9 @@ mkdir "$work/unpacked"
 (cd "$work/unpacked" && cmake -E tar xf "$archive") || { echo "FAILED: cannot unpack $archive"; exit 1; }
 sdk=$work/unpacked/$top
 
-# -- The binaries: stripped, of the build's machine.
+# -- The binaries: stripped, of the build's machine, with their version resource; system DLLs
+# only (the C++ runtime and the threads are linked in; the common controls are loaded from the
+# system folder when a progress window is first shown, not imported).
 for program in bin/termlink.dll bin/termlink.exe; do
     [ -f "$sdk/$program" ] || continue
     header=$(llvm-readobj --file-headers "$sdk/$program" 2>&1)
@@ -100,7 +137,25 @@ for program in bin/termlink.dll bin/termlink.exe; do
     if llvm-objdump -h "$sdk/$program" | grep -q ' \.debug_'; then
         fail "$program holds debug sections"
     fi
+    llvm-readobj --coff-resources "$sdk/$program" | grep -q 'Type: VERSIONINFO' ||
+        fail "$program has no version resource"
+    llvm-readobj --coff-imports "$sdk/$program" | awk '/^  Name: / { print tolower($2) }' | sort -u >"$work/dlls"
+    grep -v -x -E 'kernel32\.dll|msvcrt\.dll|user32\.dll|setupapi\.dll|ws2_32\.dll|advapi32\.dll|shell32\.dll|termlink\.dll' \
+        "$work/dlls" >"$work/other_dlls"
+    if [ -s "$work/other_dlls" ]; then
+        fail "$program imports DLLs that are not the system's: $(tr '\n' ' ' <"$work/other_dlls")"
+    fi
 done
+for file in LICENSE THIRD-PARTY-NOTICES CHANGELOG.md; do
+    cmp -s "$source/$file" "$sdk/$file" || fail "$file differs from the source tree's"
+done
+# The wheel holds this very DLL.
+python3 - "$sdk/bindings/python/termlink-$version-py3-none-$wheel_platform.whl" "$sdk/bin/termlink.dll" <<'PYTHON' ||
+import sys, zipfile
+with zipfile.ZipFile(sys.argv[1]) as wheel, open(sys.argv[2], "rb") as dll:
+    sys.exit(0 if wheel.read("termlink/termlink.dll") == dll.read() else 1)
+PYTHON
+    fail "the Python wheel does not hold bin/termlink.dll"
 
 # -- The import libraries, entry by entry.
 python3 "$here/check_import_libraries.py" --def "$sdk/lib/termlink.def" --machine "$machine" \
@@ -186,6 +241,13 @@ if cmake -S "$here/consumer" -B "$work/consumer_msvc" "${package_options[@]}" -D
 else
     tail -40 "$work/package_msvc.log"
     fail "find_package: an MSVC project does not configure against the SDK"
+fi
+
+# -- The SDK's C example, as its README builds it with MinGW.
+if ! "$mingw-gcc" -Wall -Wextra -Werror -I"$sdk/include" "$sdk/examples/example.c" -L"$sdk/lib" -ltermlink \
+       -o "$work/example.exe" >"$work/example.log" 2>&1; then
+    cat "$work/example.log"
+    fail "MinGW: examples/example.c does not build against the SDK"
 fi
 
 [ $status -ne 0 ] || echo "sdk: $top.zip holds the files it should; its import libraries and package serve MinGW and MSVC callers"
