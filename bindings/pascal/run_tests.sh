@@ -20,7 +20,7 @@ library_folder=$(dirname "$library")
 compile() {
     # -Sew: every warning fails the build. fpc links the unit's library as -ltermlink: the
     # library's folder holds libtermlink.so, and the programs then ask for its soname.
-    fpc -vw -Sew -FU"$out" -FE"$out" -Fu"$here" -Fl"$library_folder" "$@" >"$out/fpc.log" 2>&1 ||
+    fpc -vw -Sew -FU"$out" -FE"$out" -Fu"$here" -Fu"$here/tests" -Fl"$library_folder" "$@" >"$out/fpc.log" 2>&1 ||
         { cat "$out/fpc.log"; echo "FAIL: fpc $*"; exit 1; }
 }
 compile "$here/tests/termlink_test.pas"

@@ -19,14 +19,8 @@ out=$(mkdir -p "$1" && cd "$1" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
 shift
 
-# The first python3 on PATH may be another installation than Debian's, without setuptools.
-python=""
-for candidate in python3 /usr/bin/python3; do
-    if command -v "$candidate" >/dev/null && "$candidate" -c 'import setuptools, wheel, pip' 2>/dev/null; then
-        python=$candidate
-        break
-    fi
-done
+source "$here/../testing/find_python.sh"
+python=$(find_python setuptools wheel pip)
 if [ -z "$python" ]; then
     echo "build_wheels: no python3 with setuptools, wheel and pip (Debian: python3-setuptools python3-wheel python3-pip)" >&2
     exit 1

@@ -29,13 +29,8 @@ if [ -n "$win32_dll" ] && { [ ! -f "$win32_dll" ] || [ ! -f "$win64_dll" ]; }; t
 fi
 version=$(sed -n 's/^version = "\(.*\)"$/\1/p' "$here/pyproject.toml")
 
-python=""
-for candidate in python3 /usr/bin/python3; do
-    if command -v "$candidate" >/dev/null && "$candidate" -c 'import setuptools, wheel, pip, venv, ensurepip' 2>/dev/null; then
-        python=$candidate
-        break
-    fi
-done
+source "$here/../testing/find_python.sh"
+python=$(find_python setuptools wheel pip venv ensurepip)
 if [ -z "$python" ]; then
     echo "SKIPPED: no python3 with venv, pip, setuptools and wheel (Debian: python3-venv python3-setuptools python3-wheel)"
     exit 77

@@ -7,14 +7,8 @@ set -uo pipefail
 folder=$1
 shift
 
-# The first python3 on PATH may be another installation than Debian's, without pytest.
-python=""
-for candidate in python3 /usr/bin/python3; do
-    if command -v "$candidate" >/dev/null && "$candidate" -c 'import pytest' 2>/dev/null; then
-        python=$candidate
-        break
-    fi
-done
+source "$(dirname "$0")/find_python.sh"
+python=$(find_python pytest)
 if [ -z "$python" ]; then
     echo "SKIPPED: no python3 with pytest (Debian package python3-pytest)"
     exit 77

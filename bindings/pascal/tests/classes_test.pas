@@ -6,27 +6,7 @@ program classes_test;
 {$IFDEF FPC}{$MODE DELPHI}{$ENDIF}
 
 uses
-  SysUtils, Classes, termlink, termlinkclasses;
-
-var
-  Failures: TStringList;
-
-procedure Check(Condition: Boolean; const What: string);
-begin
-  if not Condition then Failures.Add(What);
-end;
-
-procedure WriteFileBytes(const Path: string; const Data: RawByteString);
-var
-  Stream: TFileStream;
-begin
-  Stream := TFileStream.Create(Path, fmCreate);
-  try
-    if Length(Data) > 0 then Stream.WriteBuffer(Data[1], Length(Data));
-  finally
-    Stream.Free;
-  end;
-end;
+  SysUtils, Classes, termlink, termlinkclasses, testtable;
 
 { The code of the ETerminalError that Call raises, or 0 when it raises none. }
 type
@@ -149,12 +129,6 @@ begin
   end;
 end;
 
-type
-  TTest = record
-    Name: string;
-    Run: procedure;
-  end;
-
 const
   Tests: array[0..3] of TTest = (
     (Name: 'failures raise ETerminalError with the code and its texts'; Run: Failures_RaiseTheCodeAndItsTexts),
@@ -163,32 +137,6 @@ const
     (Name: 'tables'; Run: Tables)
   );
 
-var
-  I, Passed, Failed: Integer;
 begin
-  Passed := 0;
-  Failed := 0;
-  Failures := TStringList.Create;
-  for I := Low(Tests) to High(Tests) do
-  begin
-    Failures.Clear;
-    try
-      Tests[I].Run;
-    except
-      on E: Exception do Failures.Add(E.ClassName + ': ' + E.Message);
-    end;
-    if Failures.Count = 0 then
-    begin
-      WriteLn('ok: ', Tests[I].Name);
-      Inc(Passed);
-    end
-    else
-    begin
-      WriteLn('FAIL: ', Tests[I].Name, ': ', Failures.CommaText);
-      Inc(Failed);
-    end;
-  end;
-  Failures.Free;
-  WriteLn(Passed, ' passed, ', Failed, ' failed');
-  if Failed > 0 then Halt(1);
+  RunTests(Tests);
 end.

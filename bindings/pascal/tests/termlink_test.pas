@@ -6,7 +6,7 @@ program termlink_test;
 {$IFDEF FPC}{$MODE DELPHI}{$ENDIF}
 
 uses
-  SysUtils, Classes, termlink;
+  SysUtils, Classes, termlink, testtable;
 
 const
   { GBK bytes of the texts the tests send and expect. }
@@ -17,45 +17,8 @@ const
   SimulatorClock: TTerminalDateTime = (24, 6, 1, 8, 0, 0);
 
 var
-  Failures: TStringList;
   Seen: array of Int32;
   SeenSelectors: array of Int32;
-
-procedure Check(Condition: Boolean; const What: string);
-begin
-  if not Condition then Failures.Add(What);
-end;
-
-procedure CheckCode(Expected, Actual: Int32; const What: string);
-begin
-  Check(Expected = Actual, Format('%s: result %d, wanted %d', [What, Actual, Expected]));
-end;
-
-function ReadFileBytes(const Path: string): RawByteString;
-var
-  Stream: TFileStream;
-begin
-  Result := '';
-  Stream := TFileStream.Create(Path, fmOpenRead);
-  try
-    SetLength(Result, Stream.Size);
-    if Stream.Size > 0 then Stream.ReadBuffer(Result[1], Stream.Size);
-  finally
-    Stream.Free;
-  end;
-end;
-
-procedure WriteFileBytes(const Path: string; const Data: RawByteString);
-var
-  Stream: TFileStream;
-begin
-  Stream := TFileStream.Create(Path, fmCreate);
-  try
-    if Length(Data) > 0 then Stream.WriteBuffer(Data[1], Length(Data));
-  finally
-    Stream.Free;
-  end;
-end;
 
 { termsim logs each step as it happens; the PC's call may return before the line is written. }
 function LogHolds(const Variable, Line: string): Boolean;
@@ -276,12 +239,6 @@ begin
   Check(not FileExists('none.txt'), 'no text from a missing table');
 end;
 
-type
-  TTest = record
-    Name: string;
-    Run: procedure;
-  end;
-
 const
   Tests: array[0..8] of TTest = (
     (Name: 'records are laid out as the header''s'; Run: RecordLayouts),
@@ -295,32 +252,6 @@ const
     (Name: 'tables'; Run: TablesRoundTrip)
   );
 
-var
-  I, Passed, Failed: Integer;
 begin
-  Passed := 0;
-  Failed := 0;
-  Failures := TStringList.Create;
-  for I := Low(Tests) to High(Tests) do
-  begin
-    Failures.Clear;
-    try
-      Tests[I].Run;
-    except
-      on E: Exception do Failures.Add(E.ClassName + ': ' + E.Message);
-    end;
-    if Failures.Count = 0 then
-    begin
-      WriteLn('ok: ', Tests[I].Name);
-      Inc(Passed);
-    end
-    else
-    begin
-      WriteLn('FAIL: ', Tests[I].Name, ': ', Failures.CommaText);
-      Inc(Failed);
-    end;
-  end;
-  Failures.Free;
-  WriteLn(Passed, ' passed, ', Failed, ' failed');
-  if Failed > 0 then Halt(1);
+  RunTests(Tests);
 end.
