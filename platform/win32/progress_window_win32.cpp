@@ -85,8 +85,10 @@ bool RegisterProgressBarClass() {
     HMODULE controls = LoadLibraryA(path);
     if (controls == nullptr) return false;
     using InitFunction = BOOL(WINAPI*)(const INITCOMMONCONTROLSEX*);
-    const auto init =
-        reinterpret_cast<InitFunction>(GetProcAddress(controls, "InitCommonControlsEx"));
+    // Through void *, as entries of loaded libraries are taken elsewhere: FARPROC names no
+    // argument list.
+    void* const entry = reinterpret_cast<void*>(GetProcAddress(controls, "InitCommonControlsEx"));
+    const auto init = reinterpret_cast<InitFunction>(entry);
     if (init == nullptr) return false;
     INITCOMMONCONTROLSEX classes{sizeof(INITCOMMONCONTROLSEX), ICC_PROGRESS_CLASS};
     return init(&classes) != FALSE;

@@ -97,7 +97,7 @@ var
   Data, Back: TBytes;
   I: Integer;
 begin
-  Terminal := TTerminal.Create(1);  { COM1 }
+  Terminal := TTerminal.Create;  { the first USB terminal }
   try
     Terminal.SetClock(EncodeDate(2031, 12, 24) + EncodeTime(18, 30, 5, 0));
     Check(FormatDateTime('yyyy-mm-dd hh:nn:ss', Terminal.GetClock) = '2031-12-24 18:30:05', 'the clock reads back');
@@ -123,7 +123,8 @@ begin
   Lines := TStringList.Create;
   try
     Lines.LoadFromFile('out.txt');
-    Check(Lines.CommaText = 'NAME:C 10 0,QTY:N 5 0,"",abc;12', 'the text form round trip: ' + Lines.CommaText);
+    Check((Lines.Count = 4) and (Lines[0] = 'NAME:C 10 0') and (Lines[1] = 'QTY:N 5 0') and (Lines[2] = '')
+      and (Lines[3] = 'abc;12'), 'the text form round trip: ' + Lines.Text);
   finally
     Lines.Free;
   end;
@@ -133,7 +134,7 @@ const
   Tests: array[0..3] of TTest = (
     (Name: 'failures raise ETerminalError with the code and its texts'; Run: Failures_RaiseTheCodeAndItsTexts),
     (Name: 'files, the recycle bin, over USB'; Run: FilesRoundTrip),
-    (Name: 'clock, items and memory over COM1'; Run: ClockItemsAndMemory),
+    (Name: 'clock, items and memory'; Run: ClockItemsAndMemory),
     (Name: 'tables'; Run: Tables)
   );
 
