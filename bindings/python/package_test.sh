@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The Python package as a user installs it, in fresh virtual environments (Debian's
-# python3-venv; offline, as CI is):
+# python3-venv; offline, as CI is; each made without a pip of its own, the system's pip
+# installing into it):
 #   - the wheels that bundle the library (build_wheels.sh): their files, their tags, the
 #     machine of each bundled library;
-#   - the Linux wheel installed with pip into a plain environment, and used against the
+#   - the Linux wheel installed with pip into a fresh environment, and used against the
 #     terminal simulator with nothing else on the library path: it loads its own library;
 #   - `pip install bindings/python`, the binding alone, which loads the installed library by
 #     its soname libtermlink.so.0 from the loader's path;
@@ -107,7 +108,7 @@ print(f"wheels: {', '.join(names)}")
 sys.exit(1 if failed else 0)
 PYTHON
 
-# -- The Linux wheel in a plain environment, against the simulator, with no library on any
+# -- The Linux wheel in a fresh environment, against the simulator, with no library on any
 # path: it loads the library it bundles.
 cat >"$work/smoke.py" <<'PYTHON'
 import os, sys
@@ -129,7 +130,7 @@ PYTHON
 expected_smoke="files: smoke.txt 5
 TerminalError errno -107: NoDevice: No terminal: the port cannot be opened, or no USB terminal matches."
 wheel_file=$work/wheels/termlink-$version-py3-none-linux_x86_64.whl
-if "$python" -m venv "$work/plain" >"$work/venv.log" 2>&1 &&
+if "$python" -m venv --without-pip --system-site-packages "$work/plain" >"$work/venv.log" 2>&1 &&
    "$work/plain/bin/python" -m pip install --quiet "$wheel_file" >>"$work/venv.log" 2>&1; then
     out=$(env -u LD_LIBRARY_PATH bash "$here/../testing/with_termsim.sh" "$termsim" \
               "$work/plain/bin/python" "$work/smoke.py" libtermlink.so.0 2>&1)
@@ -146,7 +147,7 @@ cp -r "$here" "$work/source"
 rm -rf "$work/source/termlink/__pycache__"
 mkdir "$work/system-lib"
 cp "$library" "$work/system-lib/libtermlink.so.0"
-if "$python" -m venv --system-site-packages "$work/source-env" >"$work/source.log" 2>&1 &&
+if "$python" -m venv --without-pip --system-site-packages "$work/source-env" >"$work/source.log" 2>&1 &&
    "$work/source-env/bin/python" -m pip install --quiet --no-build-isolation "$work/source" >>"$work/source.log" 2>&1; then
     cd "$work" || exit 1
     out=$(LD_LIBRARY_PATH=$work/system-lib "$work/source-env/bin/python" -c \
