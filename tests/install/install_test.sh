@@ -41,7 +41,8 @@ if ! cmake --install "$build" --prefix "$work/installed" --strip >"$work/install
 fi
 # pkg-config, in place: the prefix the tree was installed to, plain paths.
 export PKG_CONFIG_LIBDIR=$work/installed/lib/pkgconfig PKG_CONFIG_PATH=
-flags=$(pkg-config --cflags --libs termlink 2>&1)
+# (pkg-config ends its line with a space.)
+flags=$(pkg-config --cflags --libs termlink 2>&1 | sed 's/[[:space:]]*$//')
 [ "$flags" = "-I$work/installed/include -L$work/installed/lib -ltermlink" ] ||
     fail "pkg-config in the installed tree gives: $flags"
 
@@ -114,7 +115,7 @@ check_consumer() {  # check_consumer HOW PROGRAM
 export PKG_CONFIG_LIBDIR=$tree/lib/pkgconfig PKG_CONFIG_PATH=
 version=$(pkg-config --modversion termlink 2>&1)
 [ "$version" = 0.1.0 ] || fail "pkg-config --modversion termlink: $version"
-if flags=$(pkg-config --define-prefix --cflags --libs termlink 2>&1) &&
+if flags=$(pkg-config --define-prefix --cflags --libs termlink 2>&1 | sed 's/[[:space:]]*$//') &&
    [ "$flags" = "-I$tree/include -L$tree/lib -ltermlink" ]; then
     # shellcheck disable=SC2086  # the flags are words
     if "$cc" -Wall -Wextra -Werror -o "$work/consumer_pkgconfig" "$here/consumer/consumer.c" $flags \
