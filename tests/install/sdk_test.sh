@@ -137,8 +137,8 @@ for program in bin/termlink.dll bin/termlink.exe; do
     if llvm-objdump -h "$sdk/$program" | grep -q ' \.debug_'; then
         fail "$program holds debug sections"
     fi
-    llvm-readobj --coff-resources "$sdk/$program" | grep -q 'Type: VERSIONINFO' ||
-        fail "$program has no version resource"
+    resources=$(llvm-readobj --coff-resources "$sdk/$program" 2>&1)
+    grep -q 'Type: VERSIONINFO' <<<"$resources" || fail "$program has no version resource"
     llvm-readobj --coff-imports "$sdk/$program" | awk '/^  Name: / { print tolower($2) }' | sort -u >"$work/dlls"
     grep -v -x -E 'kernel32\.dll|msvcrt\.dll|user32\.dll|setupapi\.dll|ws2_32\.dll|advapi32\.dll|shell32\.dll|termlink\.dll' \
         "$work/dlls" >"$work/other_dlls"
@@ -149,11 +149,20 @@ done
 for file in LICENSE THIRD-PARTY-NOTICES CHANGELOG.md; do
     cmp -s "$source/$file" "$sdk/$file" || fail "$file differs from the source tree's"
 done
-# The wheel holds this very DLL.
+# The wheel holds this very DLL: the same bytes but for the time stamp and checksum that
+# stripping the archive's files writes anew.
 python3 - "$sdk/bindings/python/termlink-$version-py3-none-$wheel_platform.whl" "$sdk/bin/termlink.dll" <<'PYTHON' ||
 import sys, zipfile
+
+def without_stamp(data):
+    data = bytearray(data)
+    header = int.from_bytes(data[0x3C:0x40], "little")
+    data[header + 8:header + 12] = bytes(4)  # TimeDateStamp of the COFF header
+    data[header + 24 + 64:header + 24 + 68] = bytes(4)  # CheckSum of the optional header
+    return bytes(data)
+
 with zipfile.ZipFile(sys.argv[1]) as wheel, open(sys.argv[2], "rb") as dll:
-    sys.exit(0 if wheel.read("termlink/termlink.dll") == dll.read() else 1)
+    sys.exit(0 if without_stamp(wheel.read("termlink/termlink.dll")) == without_stamp(dll.read()) else 1)
 PYTHON
     fail "the Python wheel does not hold bin/termlink.dll"
 
