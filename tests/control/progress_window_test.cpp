@@ -172,11 +172,6 @@ struct Fixture {
         INITCOMMONCONTROLSEX controls{sizeof(INITCOMMONCONTROLSEX), ICC_PROGRESS_CLASS};
         // The host application makes the bar's class available, as programs with windows do.
         REQUIRE(InitCommonControlsEx(&controls));
-#else
-        // A program that never initialises the common controls (a console program, a VB6
-        // program without such a control on its forms): the library makes the bar's class
-        // available itself.
-        REQUIRE(GetModuleHandleA("comctl32.dll") == nullptr);
 #endif
     }
     ~Fixture() { setProgress(TL_PROGRESS_NONE, nullptr); }
@@ -239,6 +234,12 @@ const char* RecordingClass() {
 }  // namespace
 
 TEST_CASE("the progress window: centred over its owner, the transfer's caption, each percentage") {
+#if !TERMLINK_HOST_INITIALISES_CONTROLS
+    // A program that never initialises the common controls (a console program, a VB6 program
+    // without such a control on its forms): the library makes the bar's class available
+    // itself, loading them when the first window is shown. (This test runs first.)
+    REQUIRE(GetModuleHandleA("comctl32.dll") == nullptr);
+#endif
     Fixture fixture;
     TestWindow owner("STATIC", 100, 80, 640, 480);
     REQUIRE(owner.Get() != nullptr);
@@ -256,6 +257,9 @@ TEST_CASE("the progress window: centred over its owner, the transfer's caption, 
     CHECK(first.caption == kDownloadCaption);
     CHECK(first.text == kWaitText);
     CHECK(std::string(first.barClass) == "msctls_progress32");
+#if !TERMLINK_HOST_INITIALISES_CONTROLS
+    CHECK(GetModuleHandleA("comctl32.dll") != nullptr);
+#endif
     CHECK(first.barLow == 1);
     CHECK(first.barHigh == 100);
 
